@@ -1,0 +1,31 @@
+include(GoogleTest)
+
+# pictavo_add_test(<target> LABELS <area> [e2e|fuzz ...] SOURCES ... [LIBS ...])
+# Every test binary runs inside a fresh sandbox (HOME, XDG folders, TMPDIR and
+# the key-store root point into a temporary folder), set up by the shared main.
+function(pictavo_add_test target)
+  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABELS)
+    message(FATAL_ERROR "${target}: every test needs a LABELS area")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} pictavo_test_support)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# pictavo_add_benchmark(<target> SOURCES ... [LIBS ...]): built, never run by ctest.
+function(pictavo_add_benchmark target)
+  if(NOT PICTAVO_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${target} ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE ${B_LIBS} benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the programs and the tests need.
+# Idempotent: packages already present are skipped, and the package lists are
+# refreshed at most once per run.
+set -euo pipefail
+
+packages=(
+  # toolchain and test frameworks
+  build-essential cmake ninja-build pkg-config ccache
+  googletest libgtest-dev libgmock-dev libbenchmark-dev hyperfine
+  # platform and common layers
+  libfmt-dev libssl-dev
+  # window kit and its tests
+  qt6-base-dev libqt6svg6 libgl-dev libpugixml-dev
+  fonts-wqy-microhei xvfb xdotool x11-utils
+  # conversion engine
+  libmagickwand-6.q16-dev libheif-dev imagemagick
+  # online services, updater
+  libcurl4-openssl-dev libjsoncpp-dev libminizip-dev zlib1g-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get update
+  $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
