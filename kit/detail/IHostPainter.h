@@ -1,0 +1,15 @@
+#pragma once
+
+class QPainter;
+class QRect;
+
+namespace duikit::detail {
+
+// Whoever draws a host widget's content (the window's paint manager).
+class IHostPainter {
+public:
+    virtual ~IHostPainter() = default;
+    virtual void PaintHost(QPainter& painter, const QRect& dirty) = 0;
+};
+
+}  // namespace duikit::detail
