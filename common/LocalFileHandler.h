@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Owns the log file between Open and Close. Not thread-safe: the logger
+// serialises every call under its lock.
+class LocalFileHandler {
+public:
+    LocalFileHandler() = default;
+    ~LocalFileHandler();
+    LocalFileHandler(const LocalFileHandler&) = delete;
+    LocalFileHandler& operator=(const LocalFileHandler&) = delete;
+
+    // Closes any open file first; mode as for fopen.
+    bool Open(const std::string& path, const char* mode);
+    bool IsOpen() const { return m_file != nullptr; }
+    // Writes when open and length > 0; a short write closes the file so the
+    // next line starts over with a fresh open.
+    void Write(const char* data, size_t length);
+    void Close();
+
+private:
+    std::FILE* m_file = nullptr;
+};
