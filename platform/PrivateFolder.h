@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// Folders that hold secrets and locks must belong to the user alone: a folder
+// another account can write into, or one it planted for us, would let that
+// account swap our files. Both functions work on UTF-8 paths and report
+// failures as errno values (0 = usable).
+namespace platform {
+
+// Creates `folder` with mode 0700 when missing (its parent must exist), then
+// checks it as CheckPrivateFolder does.
+int EnsurePrivateFolder(const std::string& folder);
+
+// 0 when `folder` is a real folder (not a link) owned by the effective user
+// with no group or other permission bits; EACCES when it is not private.
+int CheckPrivateFolder(const std::string& folder);
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include "DebugOutput.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+// What a call writes to standard error, caught in a file.
+std::string StandardErrorOf(const std::function<void()>& call)
+{
+    TempDir temp;
+    const auto file = temp / "stderr";
+    const int capture = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int saved = dup(STDERR_FILENO);
+    dup2(capture, STDERR_FILENO);
+    call();
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(capture);
+    return ReadTextFile(file);
+}
+
+TEST(DebugOutput, WritesExactlyOneLinePerCall)
+{
+    const struct {
+        std::string text, line;
+    } cases[] = {
+        {"CreateProcess failed. Error: 2", "CreateProcess failed. Error: 2\n"},
+        {"create thread error! \r\n", "create thread error! \n"},
+        {"two\nlines\r\nhere", "two lines  here\n"},
+        {"", "\n"},
+        {"\n\n", "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StandardErrorOf([&] { platform::DebugOutput(c.text); }), c.line);
+    }
+}
+
+TEST(DebugOutput, WideTextArrivesAsUtf8)
+{
+    EXPECT_EQ(StandardErrorOf([] { platform::DebugOutput(L"转换失败 \u00e9\r\n"); }), "转换失败 \u00e9\n");
+}
+
+}  // namespace
