@@ -1,5 +1,6 @@
 #include "CLog.h"
 
+#include "DebugOutput.h"
 #include "FileUtils.h"
 #include "LogRetention.h"
 #include "TextEncoding.h"
@@ -58,6 +59,13 @@ std::string Timestamp(const LocalTime& time)
                         t.tm_min, t.tm_sec, time.milliseconds);
 }
 
+// gettid is a system call; a thread's id never changes, so ask once per thread.
+pid_t CurrentThreadId()
+{
+    thread_local const pid_t id = gettid();
+    return id;
+}
+
 std::string DailyLogName()
 {
     const LocalTime now = Now();
@@ -113,7 +121,7 @@ void CLog::PushMessage(int level, std::wstring message)
 {
     if (message.size() > kMaxMessageChars)
         message.resize(kMaxMessageChars);
-    Push(fmt::sprintf(LineFormat(level), gettid(), Timestamp(Now()), platform::WideToUtf8(message)));
+    Push(fmt::sprintf(LineFormat(level), CurrentThreadId(), Timestamp(Now()), platform::WideToUtf8(message)));
 }
 
 bool CLog::WaitIdle(std::chrono::milliseconds timeout)
@@ -158,18 +166,17 @@ bool CLog::WriteNextLine()
         return false;
     std::string line = std::move(m_queue.front());
     m_queue.pop_front();
-    // Files here have no text mode: "\n" is the whole line end.
-    line += '\n';
-    Emit(line);
+    if (m_debugOutput)
+        platform::DebugOutput(line);
+    else
+        AppendToFile(line);
     return true;
 }
 
-void CLog::Emit(const std::string& line)
+void CLog::AppendToFile(std::string& line)
 {
-    if (m_debugOutput) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        return;
-    }
+    // Files here have no text mode: "\n" is the whole line end.
+    line += '\n';
     // Without Init there is no file; a line whose open fails is dropped.
     if (!m_file || (!m_file->IsOpen() && !m_file->Open(m_logPath, "a+")))
         return;

@@ -65,7 +65,7 @@ protected:
 private:
     void PushMessage(int level, std::wstring message);
     bool WriteNextLine();
-    void Emit(const std::string& line);
+    void AppendToFile(std::string& line);
     void SleepUnlessStopped();
     void Stop();
 
