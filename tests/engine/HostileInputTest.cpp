@@ -1,0 +1,151 @@
+#include "ConversionEngine.h"
+#include "EngineFixtures.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Trap { Fixture, Directory, Unreadable, Missing };
+
+struct HostileCase {
+    const char* name;
+    Trap trap;
+    // A piece of the reason ImageMagick or the engine must give; empty when
+    // any reason will do.
+    const char* reasonPart;
+};
+
+const HostileCase kHostileCases[] = {
+    {"truncated.png", Trap::Fixture, ""},
+    {"truncated.jpg", Trap::Fixture, "Premature end of JPEG file"},
+    {"truncated.heic", Trap::Fixture, ""},
+    {"zero-byte.png", Trap::Fixture, ""},
+    {"svg-named-png.png", Trap::Fixture, "security policy"},
+    {"huge-dimensions.png", Trap::Fixture, ""},
+    {"text-named-jpg.jpg", Trap::Fixture, ""},
+    {"directory-named.png", Trap::Directory, ""},
+    {"unreadable.png", Trap::Unreadable, ""},
+    {"missing.png", Trap::Missing, ""},
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HostileInputTest : public ::testing::TestWithParam<HostileCase> {
+protected:
+    void SetUp() override
+    {
+        const HostileCase& c = GetParam();
+        m_input = m_inputs / c.name;
+        switch (c.trap) {
+        case Trap::Fixture:
+            CopyFixture(c.name, m_inputs.path(), c.name);
+            break;
+        case Trap::Directory:
+            fs::create_directory(m_input);
+            break;
+        case Trap::Unreadable:
+            // Root reads files whatever their mode, so the trap cannot be set.
+            if (geteuid() == 0)
+                GTEST_SKIP() << "running as root: every file is readable";
+            CopyFixture("quadrants.png", m_inputs.path(), c.name);
+            chmod(m_input.c_str(), 0);
+            break;
+        case Trap::Missing:
+            break;
+        }
+        WriteTextFile(m_occupied, kOccupiedContent);
+    }
+
+    void ExpectCleanFailure(bool succeeded, const std::string& error)
+    {
+        EXPECT_FALSE(succeeded);
+        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(GetParam().reasonPart), std::string::npos) << error;
+        EXPECT_EQ(error.find(".pictavo-"), std::string::npos) << error;
+        EXPECT_EQ(ReadTextFile(m_occupied), kOccupiedContent);
+        // No output, no temporary file or folder, nothing but what was there.
+        EXPECT_EQ(ListFolder(m_outputs.path()), "occupied.jpg");
+    }
+
+    static constexpr const char* kOccupiedContent = "an earlier file that must survive";
+    TempDir m_inputs;
+    TempDir m_outputs;
+    fs::path m_input;
+    fs::path m_occupied = m_outputs / "occupied.jpg";
+};
+
+TEST_P(HostileInputTest, ConversionFailsWithAReasonAndLeavesNothingBehind)
+{
+    for (const char* output : {"fresh.png", "occupied.jpg"}) {
+        SCOPED_TRACE(output);
+        std::string error;
+        const bool succeeded = ConvertImage(m_input.string(), (m_outputs / output).string(), error);
+        ExpectCleanFailure(succeeded, error);
+    }
+}
+
+TEST_P(HostileInputTest, CompressionFailsWithAReasonAndLeavesNothingBehind)
+{
+    for (int quality : {80, 100}) {
+        SCOPED_TRACE(quality);
+        std::string error;
+        const bool succeeded = CompressImage(m_input.string(), m_occupied.string(), 50, quality, error);
+        ExpectCleanFailure(succeeded, error);
+    }
+}
+
+TEST_P(HostileInputTest, SizeQueryNeverCrashes)
+{
+    int width = 0;
+    int height = 0;
+    std::string error;
+    GetImageSize(m_input.string(), width, height, error);
+    EXPECT_GE(width, 0);
+    EXPECT_GE(height, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Traps, HostileInputTest, ::testing::ValuesIn(kHostileCases),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(UnwritableOutput, FailsWithAReasonAndLeavesNothingBehind)
+{
+    TempDir folder;
+    const fs::path input = CopyFixture("quadrants.png", folder.path(), "photo.png");
+    fs::create_directory(folder / "taken.jpg");
+    const struct {
+        const char* what;
+        fs::path output;
+    } cases[] = {
+        {"missing folder", folder / "no-such-folder" / "photo.jpg"},
+        {"a folder in the way", folder / "taken.jpg"},
+        {"a file as folder", input / "photo.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(ConvertImage(input.string(), c.output.string(), error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(ListFolder(folder.path()), "photo.png taken.jpg");
+        EXPECT_TRUE(fs::is_empty(folder / "taken.jpg"));
+    }
+}
+
+}  // namespace
