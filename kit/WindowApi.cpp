@@ -7,6 +7,7 @@
 #include "detail/QtConvert.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 namespace duikit {
 
@@ -18,10 +19,16 @@ detail::CHostWidget* Host(HWND hwnd)
     return window ? window->GetHostWidget() : nullptr;
 }
 
+// The offscreen platform has no stacking order and says so on every raise.
+void Raise(detail::CHostWidget* host)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) host->raise();
+}
+
 void Activate(detail::CHostWidget* host)
 {
     if (host->testAttribute(Qt::WA_ShowWithoutActivating)) return;
-    host->raise();
+    Raise(host);
     host->activateWindow();
 }
 
@@ -128,7 +135,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!(flags & SWP_NOSIZE)) host->resize(cx, cy);
     if (flags & SWP_HIDEWINDOW) host->hide();
     if (flags & SWP_SHOWWINDOW) host->show();
-    if (!(flags & SWP_NOZORDER)) host->raise();
+    if (!(flags & SWP_NOZORDER)) Raise(host);
     if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_NOZORDER)) host->activateWindow();
     return true;
 }
@@ -137,7 +144,7 @@ bool SetForegroundWindow(HWND hwnd)
 {
     detail::CHostWidget* host = Host(hwnd);
     if (!host) return false;
-    host->raise();
+    Raise(host);
     host->activateWindow();
     return true;
 }

@@ -40,6 +40,13 @@ void CTimerSet::StopAll(const void* owner)
     }
 }
 
+void CTimerSet::Clear()
+{
+    for (const auto& [timer, key] : m_byTimer) killTimer(timer);
+    m_byTimer.clear();
+    m_byKey.clear();
+}
+
 bool CTimerSet::IsRunning(const void* owner, UINT_PTR id) const { return m_byKey.count({owner, id}) != 0; }
 
 void CTimerSet::timerEvent(QTimerEvent* event)

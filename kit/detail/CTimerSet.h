@@ -21,6 +21,7 @@ public:
     void Start(const void* owner, UINT_PTR id, UINT milliseconds);
     bool Stop(const void* owner, UINT_PTR id);
     void StopAll(const void* owner);
+    void Clear();
     bool IsRunning(const void* owner, UINT_PTR id) const;
 
 protected:
