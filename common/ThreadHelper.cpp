@@ -13,6 +13,8 @@ ThreadHelper::~ThreadHelper()
 
 bool ThreadHelper::Start()
 {
+    if (m_thread.joinable())
+        return false;  // one thread per object; replacing a running one would abort the process
     try {
         m_thread = std::thread([this] { Run(); });
         return true;

@@ -13,7 +13,7 @@ public:
     ThreadHelper& operator=(const ThreadHelper&) = delete;
 
     // Starts Run on a new thread; on failure prints "create thread error! \r\n"
-    // to standard output and returns false.
+    // to standard output and returns false. False, too, once a thread was started.
     bool Start();
     // Waits without limit for the thread to end; false when there is none.
     bool Join();
