@@ -2,9 +2,9 @@
 
 #include "CPaintManagerUI.h"
 #include "detail/CLayoutDocument.h"
+#include "detail/KitLog.h"
 #include "detail/QtConvert.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace duikit {
@@ -35,7 +35,7 @@ CControlUI* CDialogBuilder::Create(std::wstring_view xml, IDialogBuilderCallback
     std::vector<unsigned char> bytes;
     auto document = std::make_unique<detail::CLayoutDocument>();
     if (!ReadLayout(xml, bytes, m_error) || !document->Load(bytes, m_error)) {
-        std::fprintf(stderr, "duikit: %s\n", detail::ToQString(m_error).toUtf8().constData());
+        detail::KitLog(m_error);
         return nullptr;
     }
     m_document = std::move(document);

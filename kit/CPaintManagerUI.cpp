@@ -571,7 +571,9 @@ void CPaintManagerUI::OnButtonDown(POINT pt, WPARAM keys, int eventType)
     m_mousePos = pt;
     CControlUI* control = FindControl(pt);
     if (eventType == UIEVENT_BUTTONDOWN && InCaption(pt, control)) {
-        if (detail::CHostWidget* host = HostOf(m_hWnd)) host->BeginDrag(QCursor::pos());
+        POINT screen = pt;
+        ClientToScreen(m_hWnd, &screen);
+        if (detail::CHostWidget* host = HostOf(m_hWnd)) host->BeginDrag(QPoint(screen.x, screen.y));
         return;
     }
     if (!control) return SetFocus(nullptr);

@@ -45,10 +45,17 @@ std::wstring CResourceStore::Folder() const
 
 bool CResourceStore::SetZip(const void* data, std::size_t size)
 {
+    {
+        // Every window of a program names the same embedded zip; keep it open.
+        std::lock_guard guard(m_lock);
+        if (m_zip && m_zipData == data && m_zipSize == size) return true;
+    }
     auto zip = std::make_shared<CZipArchive>(data, size, false);
     if (!zip->IsOpen()) return false;
     std::lock_guard guard(m_lock);
     m_zip = std::move(zip);
+    m_zipData = data;
+    m_zipSize = size;
     ++m_generation;
     return true;
 }
@@ -62,6 +69,7 @@ bool CResourceStore::SetZipFile(const std::wstring& path)
     if (!zip->IsOpen()) return false;
     std::lock_guard guard(m_lock);
     m_zip = std::move(zip);
+    m_zipData = nullptr;
     ++m_generation;
     return true;
 }
@@ -69,6 +77,8 @@ bool CResourceStore::SetZipFile(const std::wstring& path)
 void CResourceStore::ClearZip()
 {
     std::lock_guard guard(m_lock);
+    m_zipData = nullptr;
+    if (!m_zip) return;
     m_zip.reset();
     ++m_generation;
 }

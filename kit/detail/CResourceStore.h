@@ -35,6 +35,8 @@ private:
     mutable std::mutex m_lock;
     std::wstring m_folder;
     std::shared_ptr<CZipArchive> m_zip;
+    const void* m_zipData = nullptr;  // static bytes the zip reads, when embedded
+    std::size_t m_zipSize = 0;
     unsigned m_generation = 0;
 };
 
