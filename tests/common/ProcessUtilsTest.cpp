@@ -1,6 +1,7 @@
 #include "ProcessUtils.h"
 
 #include "Process.h"
+#include "StandardError.h"
 #include "TempDir.h"
 #include "TextEncoding.h"
 
@@ -14,21 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a call writes to standard error, caught in a file.
-std::string StandardErrorOf(const std::function<void()>& call)
-{
-    TempDir temp;
-    const auto file = temp / "stderr";
-    const int capture = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int saved = dup(STDERR_FILENO);
-    dup2(capture, STDERR_FILENO);
-    call();
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    close(capture);
-    return ReadTextFile(file);
-}
 
 // The running copy of `program` started by this test.
 std::optional<pid_t> RunningCopyOf(const fs::path& program)

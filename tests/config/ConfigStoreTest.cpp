@@ -1,6 +1,7 @@
 #include "ConfigStore.h"
 
 #include "CRegSettings.h"
+#include "EnvironmentScope.h"
 #include "Profile.h"
 #include "ProcessUtils.h"
 #include "Registry.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -149,13 +149,11 @@ TEST_F(ConfigStoreTest, StoredKeyTextDecodesByTheLenientRules)
 
 TEST_F(ConfigStoreTest, KeyProtectedForAnotherUserIsRefused)
 {
-    const std::string ownData = std::getenv("XDG_DATA_HOME");
-    TempDir otherUser;
-    setenv("XDG_DATA_HOME", otherUser.path().c_str(), 1);
-    const bool written = WriteSavedKey(m_configPath, L"someone-else");
-    setenv("XDG_DATA_HOME", ownData.c_str(), 1);
-
-    ASSERT_TRUE(written);
+    {
+        TempDir otherUser;
+        EnvironmentScope otherUsersData("XDG_DATA_HOME", otherUser.path().string());
+        ASSERT_TRUE(WriteSavedKey(m_configPath, L"someone-else"));
+    }
     EXPECT_EQ(ReadSavedKey(m_configPath), L"");
 }
 

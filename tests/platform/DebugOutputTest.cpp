@@ -1,5 +1,6 @@
 #include "DebugOutput.h"
 
+#include "StandardError.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,21 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-// What a call writes to standard error, caught in a file.
-std::string StandardErrorOf(const std::function<void()>& call)
-{
-    TempDir temp;
-    const auto file = temp / "stderr";
-    const int capture = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const int saved = dup(STDERR_FILENO);
-    dup2(capture, STDERR_FILENO);
-    call();
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    close(capture);
-    return ReadTextFile(file);
-}
 
 TEST(DebugOutput, WritesExactlyOneLinePerCall)
 {
