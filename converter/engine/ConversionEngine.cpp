@@ -1,5 +1,6 @@
 #include "ConversionEngine.h"
 
+#include "CommandVectors.h"
 #include "MagickArguments.h"
 #include "MagickCommand.h"
 #include "MagickRuntime.h"
@@ -71,15 +72,7 @@ int LeadingInteger(const std::string& text)
 bool ConvertImage(const std::string& input, const std::string& output, std::string& errorText)
 {
     return RunStagedConvert(
-        output,
-        [&](const std::string& scratch) {
-            MagickArguments arguments("Morphix");
-            arguments.AddPath(AnsiToUtf8(input));
-            arguments.AddOption("-auto-orient");
-            arguments.AddPath(scratch);
-            return arguments;
-        },
-        errorText);
+        output, [&](const std::string& scratch) { return ConvertVector(AnsiToUtf8(input), scratch); }, errorText);
 }
 
 bool CompressImage(const std::string& input, const std::string& output, int resizePercent, int quality,
@@ -87,25 +80,7 @@ bool CompressImage(const std::string& input, const std::string& output, int resi
 {
     return RunStagedConvert(
         output,
-        [&](const std::string& scratch) {
-            MagickArguments arguments("convert");
-            if (quality == 100) {
-                arguments.AddPath(AnsiToUtf8(input));
-                arguments.AddOption("-auto-orient");
-                arguments.AddOption("-resize");
-                arguments.AddPercentage(resizePercent);
-            } else {
-                arguments.AddOption("-resize");
-                arguments.AddPercentage(resizePercent);
-                arguments.AddOption("-strip");
-                arguments.AddOption("-quality");
-                arguments.AddInteger(quality);
-                arguments.AddPath(AnsiToUtf8(input));
-                arguments.AddOption("-auto-orient");
-            }
-            arguments.AddPath(scratch);
-            return arguments;
-        },
+        [&](const std::string& scratch) { return CompressVector(AnsiToUtf8(input), scratch, resizePercent, quality); },
         errorText);
 }
 
@@ -113,11 +88,7 @@ bool GetImageSize(const std::string& input, int& width, int& height, std::string
 {
     if (!MagickRuntime::IsActive())
         return Fail(errorText, kNotStarted);
-    MagickArguments arguments("identify");
-    arguments.AddOption("-ping");
-    arguments.AddOption("-format");
-    arguments.AddOption("%wx%h");
-    arguments.AddPath(AnsiToUtf8(input));
+    MagickArguments arguments = SizeVector(AnsiToUtf8(input));
     if (!arguments.Fits())
         return Fail(errorText, kPathTooLong);
 

@@ -3,11 +3,14 @@
 #include "FormatProbe.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -30,34 +33,61 @@ std::string ExtensionOf(const std::string& path)
     return dot == std::string::npos ? std::string() : path.substr(dot);
 }
 
+std::string RandomTag()
+{
+    unsigned long long value = 0;
+    if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
+        value = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016llx", value);
+    return tag;
+}
+
 bool IsNonEmptyFile(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
+bool StartsAndEndsWith(const std::string& text, const std::string& prefix, const std::string& suffix)
+{
+    return text.size() >= prefix.size() + suffix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 }  // namespace
 
-StagedOutput::StagedOutput(const std::string& outputPath) : m_outputPath(outputPath) {}
+StagedOutput::StagedOutput(const std::string& outputPath)
+    : m_outputPath(outputPath), m_folder(FolderOf(outputPath)), m_extension(ExtensionOf(outputPath))
+{
+}
 
 StagedOutput::~StagedOutput()
 {
-    if (m_folder.empty())
+    if (m_scratchPath.empty() || m_published)
         return;
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
+    unlink(m_scratchPath.c_str());
+    RemoveFrameFiles();
 }
 
 bool StagedOutput::Prepare(std::string& reason)
 {
-    std::string pattern = FolderOf(m_outputPath) + "/.pictavo-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        reason = "unable to write into the output folder `" + FolderOf(m_outputPath) + "': " + ErrnoText(errno);
-        return false;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string name = ".pictavo-" + RandomTag();
+        const std::string path = m_folder + "/" + name + m_extension;
+        // O_EXCL: a name taken meanwhile, or a planted link, is never written through.
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file >= 0) {
+            close(file);
+            m_scratchName = name;
+            m_scratchPath = path;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
     }
-    m_folder = pattern;
-    m_scratchPath = m_folder + "/image" + ExtensionOf(m_outputPath);
-    return true;
+    reason = "unable to write into the output folder `" + m_folder + "': " + ErrnoText(errno);
+    return false;
 }
 
 bool StagedOutput::Publish(OutputFormat format, std::string& reason)
@@ -75,5 +105,21 @@ bool StagedOutput::Publish(OutputFormat format, std::string& reason)
         reason = "unable to replace `" + m_outputPath + "': " + ErrnoText(errno);
         return false;
     }
+    m_published = true;
     return true;
+}
+
+// An image of several frames goes to "<scratch name>-<scene><extension>", one
+// file per frame; the random scratch name makes those names ours alone.
+void StagedOutput::RemoveFrameFiles() const
+{
+    DIR* folder = opendir(m_folder.c_str());
+    if (!folder)
+        return;
+    const std::string prefix = m_scratchName + "-";
+    while (const dirent* entry = readdir(folder)) {
+        if (StartsAndEndsWith(entry->d_name, prefix, m_extension))
+            unlinkat(dirfd(folder), entry->d_name, 0);
+    }
+    closedir(folder);
 }

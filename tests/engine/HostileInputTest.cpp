@@ -86,28 +86,22 @@ protected:
     fs::path m_occupied = m_outputs / "occupied.jpg";
 };
 
-TEST_P(HostileInputTest, ConversionFailsWithAReasonAndLeavesNothingBehind)
+TEST_P(HostileInputTest, FailsWithAReasonLeavesNothingBehindAndNeverCrashes)
 {
     for (const char* output : {"fresh.png", "occupied.jpg"}) {
-        SCOPED_TRACE(output);
+        SCOPED_TRACE(std::string("convert to ") + output);
         std::string error;
         const bool succeeded = ConvertImage(m_input.string(), (m_outputs / output).string(), error);
         ExpectCleanFailure(succeeded, error);
     }
-}
-
-TEST_P(HostileInputTest, CompressionFailsWithAReasonAndLeavesNothingBehind)
-{
     for (int quality : {80, 100}) {
-        SCOPED_TRACE(quality);
+        SCOPED_TRACE("compress at quality " + std::to_string(quality));
         std::string error;
         const bool succeeded = CompressImage(m_input.string(), m_occupied.string(), 50, quality, error);
         ExpectCleanFailure(succeeded, error);
     }
-}
-
-TEST_P(HostileInputTest, SizeQueryNeverCrashes)
-{
+    // Reading the header may succeed (a cut file still has its header), but
+    // it must return, and never with a negative size.
     int width = 0;
     int height = 0;
     std::string error;

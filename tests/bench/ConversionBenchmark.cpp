@@ -1,0 +1,320 @@
+// The conversion engine side by side with its alternatives, on one corpus:
+//
+//   engine           ConvertImage / CompressImage / GetImageSize: the command plus
+//                    staging folder, read-back check and rename
+//   bare             the same ImageMagick command writing straight to the output
+//   per_op_terminus  the command as first designed (no -auto-orient, no -ping),
+//                    tearing ImageMagick down after every operation
+//   spawn_convert    the convert (or identify) program started once per file
+//
+// Read the medians: engine against bare on the big files (the price of never
+// leaving a partial file), spawn_convert against engine on the batches, and
+// one_after_the_other against at_once for two tabs.
+#include "ChildProcess.h"
+#include "CommandVectors.h"
+#include "ConversionCorpus.h"
+#include "ConversionEngine.h"
+#include "ConversionWorker.h"
+#include "MagickCommand.h"
+
+#include <benchmark/benchmark.h>
+#include <wand/MagickWand.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Variant { Engine, Bare, PerOperationTerminus, SpawnConvert };
+
+const struct {
+    Variant variant;
+    const char* name;
+} kVariants[] = {
+    {Variant::Engine, "engine"},
+    {Variant::Bare, "bare"},
+    {Variant::PerOperationTerminus, "per_op_terminus"},
+    {Variant::SpawnConvert, "spawn_convert"},
+};
+
+struct Job {
+    std::string input;  // may end with a frame selector
+    std::string output;
+    bool compress = false;
+    int percent = 100;
+    int quality = 80;
+};
+
+MagickArguments EngineVector(const Job& job)
+{
+    return job.compress ? CompressVector(job.input, job.output, job.percent, job.quality)
+                        : ConvertVector(job.input, job.output);
+}
+
+// The vectors as first designed, before "-auto-orient" was added.
+MagickArguments OriginalVector(const Job& job)
+{
+    if (!job.compress) {
+        MagickArguments arguments("Morphix");
+        arguments.AddPath(job.input);
+        arguments.AddPath(job.output);
+        return arguments;
+    }
+    MagickArguments arguments("convert");
+    if (job.quality != 100) {
+        arguments.AddOption("-resize");
+        arguments.AddPercentage(job.percent);
+        arguments.AddOption("-strip");
+        arguments.AddOption("-quality");
+        arguments.AddInteger(job.quality);
+        arguments.AddPath(job.input);
+    } else {
+        arguments.AddPath(job.input);
+        arguments.AddOption("-resize");
+        arguments.AddPercentage(job.percent);
+    }
+    arguments.AddPath(job.output);
+    return arguments;
+}
+
+std::vector<std::string> ProgramLine(const char* program, MagickArguments arguments)
+{
+    char** vector = arguments.Vector();
+    std::vector<std::string> line{program};
+    line.insert(line.end(), vector + 1, vector + arguments.Count());
+    return line;
+}
+
+bool Run(Variant variant, const Job& job)
+{
+    switch (variant) {
+    case Variant::Engine: {
+        std::string error;
+        return job.compress ? CompressImage(job.input, job.output, job.percent, job.quality, error)
+                            : ConvertImage(job.input, job.output, error);
+    }
+    case Variant::Bare: {
+        MagickArguments arguments = EngineVector(job);
+        return RunMagickCommand(MagickTool::Convert, arguments).status;
+    }
+    case Variant::PerOperationTerminus: {
+        MagickArguments arguments = OriginalVector(job);
+        const bool converted = RunMagickCommand(MagickTool::Convert, arguments).status;
+        MagickCoreTerminus();
+        return converted;
+    }
+    case Variant::SpawnConvert:
+        return RunProgram(ProgramLine("convert", EngineVector(job))) == 0;
+    }
+    return false;
+}
+
+// Outputs are removed before each round, untimed: a batch normally writes new
+// files, and replacing a file makes ext4 flush it at once, which would blur
+// every comparison with disk time.
+void RemoveOutputs(const std::vector<Job>& jobs)
+{
+    for (const Job& job : jobs)
+        std::remove(job.output.c_str());
+}
+
+void RunJobs(benchmark::State& state, Variant variant, const std::vector<Job>& jobs)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveOutputs(jobs);
+        state.ResumeTiming();
+        for (const Job& job : jobs) {
+            if (!Run(variant, job)) {
+                state.SkipWithError(("conversion failed: " + job.input).c_str());
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(jobs.size()));
+    // Bring ImageMagick back the way the converter starts it.
+    if (variant == Variant::PerOperationTerminus)
+        MagickCoreGenesis(nullptr, MagickFalse);
+}
+
+std::string Output(const std::string& name)
+{
+    return ConversionCorpus::Get().outputFolder + "/" + name;
+}
+
+struct ConversionCase {
+    const char* name;
+    std::function<std::vector<Job>()> jobs;
+    // Large cases run once per repetition.
+    bool large;
+};
+
+std::vector<Job> SmallJpegBatch(const char* extension)
+{
+    std::vector<Job> jobs;
+    for (const std::string& input : ConversionCorpus::Get().smallJpegs)
+        jobs.push_back({input, input.substr(0, input.size() - 4) + "-out." + extension});
+    return jobs;
+}
+
+const ConversionCase kCases[] = {
+    {"small_png_to_jpg", [] { return std::vector<Job>{{ConversionCorpus::Get().smallPng, Output("small.jpg")}}; },
+     false},
+    {"jpeg_4000x3000_to_png", [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.png")}}; },
+     true},
+    {"jpeg_4000x3000_to_bmp", [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.bmp")}}; },
+     true},
+    {"heic_1600x1200_to_jpg", [] { return std::vector<Job>{{ConversionCorpus::Get().heic, Output("photo.jpg")}}; },
+     true},
+    {"psd_2000x1500_to_png",
+     [] { return std::vector<Job>{{ConversionCorpus::Get().psd + "[0]", Output("layers.png")}}; }, true},
+    {"compress_jpeg_4000x3000_50pct_q80",
+     [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big-small.jpg"), true, 50, 80}}; },
+     true},
+    {"batch_200_small_jpg_to_jpg", [] { return SmallJpegBatch("jpg"); }, true},
+    {"batch_200_small_jpg_to_png", [] { return SmallJpegBatch("png"); }, true},
+};
+
+// Identify: the engine pings, the design's vector decodes the whole image.
+void Identify(benchmark::State& state, Variant variant)
+{
+    const std::string& input = ConversionCorpus::Get().bigJpeg;
+    for (auto _ : state) {
+        bool measured = false;
+        if (variant == Variant::Engine) {
+            int width = 0, height = 0;
+            std::string error;
+            measured = GetImageSize(input, width, height, error) && width == 4000;
+        } else if (variant == Variant::SpawnConvert) {
+            measured = RunProgram(ProgramLine("identify", SizeVector(input))) == 0;
+        } else {
+            MagickArguments arguments("identify");
+            arguments.AddOption("-format");
+            arguments.AddOption("%wx%h");
+            arguments.AddPath(input);
+            measured = RunMagickCommand(MagickTool::Identify, arguments).text == "4000x3000";
+            if (variant == Variant::PerOperationTerminus)
+                MagickCoreTerminus();
+        }
+        if (!measured) {
+            state.SkipWithError("identify failed");
+            return;
+        }
+    }
+    if (variant == Variant::PerOperationTerminus)
+        MagickCoreGenesis(nullptr, MagickFalse);
+}
+
+// Counts the records two workers hand in, for the benchmark thread to wait on.
+class Countdown {
+public:
+    ResultSink Sink()
+    {
+        return [this](std::unique_ptr<ConversionResult> record) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_failed = m_failed || record->resultCode != 0;
+            ++m_done;
+            m_changed.notify_all();
+        };
+    }
+    // False when a conversion failed.
+    bool WaitFor(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done >= count; });
+        m_done = 0;
+        return !m_failed;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_done = 0;
+    bool m_failed = false;
+};
+
+// Two tabs, each given 100 of the small JPEGs to write as PNG (the compression
+// tab at 100 %, quality 100): started at once or one after the other.
+void TwoTabs(benchmark::State& state, bool atOnce)
+{
+    const ConversionCorpus& corpus = ConversionCorpus::Get();
+    std::vector<ConversionItem> normalItems, compressItems;
+    for (std::size_t i = 0; i < corpus.smallJpegs.size(); ++i) {
+        ConversionItem item;
+        item.id = static_cast<std::int32_t>(i);
+        item.inputPath = std::wstring(corpus.smallJpegs[i].begin(), corpus.smallJpegs[i].end());
+        item.typeLabel = L"jpg";
+        item.outputType = OUTPUT_PNG;
+        item.resizePercent = 100;
+        item.quality = 100;
+        (i % 2 ? compressItems : normalItems).push_back(item);
+    }
+    const std::wstring folder(corpus.outputFolder.begin(), corpus.outputFolder.end());
+
+    Countdown normalDone, compressDone;
+    ConversionWorker normal(TabKind::Normal, normalDone.Sink());
+    ConversionWorker compress(TabKind::Compress, compressDone.Sink());
+    normal.Launch();
+    compress.Launch();
+    std::vector<Job> outputs;
+    for (const std::string& input : corpus.smallJpegs) {
+        const std::string name = input.substr(input.find_last_of('/') + 1);
+        outputs.push_back({input, corpus.outputFolder + "/" + name.substr(0, name.size() - 4) + ".png"});
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveOutputs(outputs);
+        state.ResumeTiming();
+        normal.StartConversion(normalItems, folder);
+        if (!atOnce && !normalDone.WaitFor(static_cast<int>(normalItems.size()))) {
+            state.SkipWithError("a conversion failed");
+            return;
+        }
+        compress.StartConversion(compressItems, folder);
+        if ((atOnce && !normalDone.WaitFor(static_cast<int>(normalItems.size()))) ||
+            !compressDone.WaitFor(static_cast<int>(compressItems.size()))) {
+            state.SkipWithError("a conversion failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(corpus.smallJpegs.size()));
+}
+
+// Registered before main; the corpus is generated by the first benchmark that runs.
+const bool g_registered = [] {
+    for (const ConversionCase& c : kCases) {
+        for (const auto& v : kVariants) {
+            auto* benchmark = benchmark::RegisterBenchmark(
+                (std::string(c.name) + "/" + v.name).c_str(),
+                [&c, variant = v.variant](benchmark::State& state) { RunJobs(state, variant, c.jobs()); });
+            benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.large ? 3 : 5);
+            benchmark->ReportAggregatesOnly(true);
+            if (c.large)
+                benchmark->Iterations(1);
+        }
+    }
+    for (const auto& v : kVariants) {
+        benchmark::RegisterBenchmark((std::string("identify_jpeg_4000x3000/") + v.name).c_str(), Identify, v.variant)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    }
+    for (bool atOnce : {false, true}) {
+        benchmark::RegisterBenchmark(atOnce ? "two_tabs_200_jpg_to_png/at_once"
+                                            : "two_tabs_200_jpg_to_png/one_after_the_other",
+                                     TwoTabs, atOnce)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true);
+    }
+    return true;
+}();
+
+}  // namespace
