@@ -31,7 +31,7 @@ OutputFormat OutputFormatOf(const std::string& path)
     return OutputFormat::None;
 }
 
-std::string MagickFormatName(OutputFormat format)
+std::string FormatName(OutputFormat format)
 {
     switch (format) {
     case OutputFormat::Png:

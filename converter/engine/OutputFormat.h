@@ -9,6 +9,6 @@ enum class OutputFormat { None, Png, Jpeg, Bmp };
 // None for every other ending.
 OutputFormat OutputFormatOf(const std::string& path);
 
-// The name ImageMagick reports when it reads such a file back ("PNG", "JPEG",
+// The format's name as ImageMagick spells it ("PNG", "JPEG",
 // "BMP"); empty for None.
-std::string MagickFormatName(OutputFormat format);
+std::string FormatName(OutputFormat format);

@@ -1,6 +1,6 @@
 #include "StagedOutput.h"
 
-#include "FormatProbe.h"
+#include "ImageFileCheck.h"
 
 #include <cerrno>
 #include <chrono>
@@ -96,9 +96,8 @@ bool StagedOutput::Publish(OutputFormat format, std::string& reason)
         reason = "no single output image was written";
         return false;
     }
-    const std::string expected = MagickFormatName(format);
-    if (PingImageFormat(m_scratchPath) != expected) {
-        reason = "the output does not read back as " + expected;
+    if (!IsCompleteImageFile(m_scratchPath, format)) {
+        reason = "the output is not a complete " + FormatName(format) + " file";
         return false;
     }
     if (std::rename(m_scratchPath.c_str(), m_outputPath.c_str()) != 0) {

@@ -22,7 +22,7 @@ public:
     // Where the command writes.
     const std::string& ScratchPath() const { return m_scratchPath; }
     // Renames the scratch file over the output path, but only when it is a
-    // non-empty file that reads back as `format`.
+    // complete file of `format`.
     bool Publish(OutputFormat format, std::string& reason);
 
 private:
