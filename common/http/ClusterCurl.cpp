@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <thread>
