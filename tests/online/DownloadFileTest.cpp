@@ -201,6 +201,22 @@ TEST_F(DownloadFileTest, ATargetThatCannotBeReplacedFailsAfterTheRetries)
     EXPECT_FALSE(Exists("Update.zip.temp"));
 }
 
+TEST_F(DownloadFileTest, OneClientPostsDownloadsAndGetsInTurn)
+{
+    std::string reply;
+    ASSERT_EQ(client.Post(server.BaseUrl() + "/report", "a=1", &reply).code, 200);
+    ASSERT_EQ(Download("/pack/Update.zip").code, 200);
+    reply.clear();
+    ASSERT_EQ(client.Get(server.BaseUrl() + "/Soft/Sys/GetNewVersion", &reply).code, 200);
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].method, "GET") << "a download after a post must not post again";
+    EXPECT_EQ(requests[1].body, "");
+    EXPECT_EQ(ReadTextFile(folder / "Update.zip"), LocalHttpServer::PatternBytes(kPackageBytes));
+    EXPECT_THAT(reply, ::testing::HasSubstr(R"("success":true)")) << "a get after a download collects its reply";
+}
+
 TEST(DownloadFileTlsTest, ASelfSignedServerIsRefusedAndNothingKept)
 {
     LocalHttpServer server(/*tls=*/true);
