@@ -66,8 +66,10 @@ HWND CWindowWnd::Create(HWND hwndParent, const wchar_t* pstrName, DWORD dwStyle,
         DestroyWindow(hwnd);
         return nullptr;
     }
-    if (IsWindow(hwnd) && (dwStyle & WS_VISIBLE)) ::duikit::ShowWindow(hwnd, SW_SHOW);
-    return IsWindow(hwnd) ? hwnd : nullptr;
+    if (!IsWindow(hwnd)) return nullptr;
+    m_widget->RefreshListener();
+    if (dwStyle & WS_VISIBLE) ::duikit::ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
 }
 
 void CWindowWnd::CenterWindow()

@@ -1,6 +1,8 @@
 #include "InputSimulation.h"
 
+#include "CPaintManagerUI.h"
 #include "CWindowWnd.h"
+#include "controls/CControlUI.h"
 #include "KitConstants.h"
 #include "detail/CHostWidget.h"
 #include "detail/CWindowTable.h"
@@ -8,6 +10,10 @@
 #include "detail/QtConvert.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -39,10 +45,12 @@ bool KindOf(UINT msg, MouseKind& kind)
     }
 }
 
+// The window's own focus widget (an edit overlay), whether or not the window
+// is the active one.
 QWidget* KeyTarget(detail::CHostWidget* host)
 {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == host || host->isAncestorOf(focus)) ? focus : host;
+    QWidget* focus = host->focusWidget();
+    return focus ? focus : host;
 }
 
 }  // namespace
@@ -68,6 +76,18 @@ bool SimulateClick(HWND hwnd, POINT pt)
            SimulateMouse(hwnd, WM_LBUTTONUP, pt);
 }
 
+bool SimulateClickOn(HWND hwnd, std::wstring_view controlName)
+{
+    detail::CHostWidget* host = Host(hwnd);
+    CPaintManagerUI* manager = host ? host->Manager() : nullptr;
+    if (!manager) return false;
+    manager->UpdateLayout();
+    CControlUI* control = manager->FindControl(controlName);
+    if (!control || !control->IsVisible()) return false;
+    const RECT& rc = control->GetPos();
+    return SimulateClick(hwnd, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+}
+
 bool SimulateKey(HWND hwnd, WPARAM virtualKey, std::wstring_view text)
 {
     detail::CHostWidget* host = Host(hwnd);
@@ -89,6 +109,24 @@ bool SimulateText(HWND hwnd, std::wstring_view text)
         const bool mapped = (upper >= L'A' && upper <= L'Z') || (upper >= L'0' && upper <= L'9');
         if (!SimulateKey(hwnd, mapped ? static_cast<WPARAM>(upper) : 0, std::wstring_view(&ch, 1))) return false;
     }
+    return true;
+}
+
+bool SimulateFileDrop(HWND hwnd, const std::vector<std::wstring>& paths)
+{
+    detail::CHostWidget* host = Host(hwnd);
+    if (!host || !host->acceptDrops()) return false;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::wstring& path : paths) urls.push_back(QUrl::fromLocalFile(detail::ToQString(path)));
+    data.setUrls(urls);
+    // A drop reaches the widget that accepted the drag's entry, as on a desktop.
+    const QPoint at(host->width() / 2, host->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host, &drop);
     return true;
 }
 

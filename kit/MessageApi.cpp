@@ -1,6 +1,7 @@
 #include "MessageApi.h"
 
 #include "CWindowWnd.h"
+#include "detail/CCopyDataClient.h"
 #include "detail/CKitApplication.h"
 #include "detail/CPostedMessage.h"
 #include "detail/CSentMessage.h"
@@ -33,6 +34,8 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto& table = detail::CWindowTable::Instance();
+    if (table.IsRemote(hwnd))
+        return detail::CCopyDataClient::Send(table.RemoteSocket(hwnd), table.RemoteTitle(hwnd), msg, wParam, lParam);
     if (!table.IsAlive(hwnd)) return 0;
     if (table.OwnerThread(hwnd) == std::this_thread::get_id()) {
         CWindowWnd* window = table.Window(hwnd);

@@ -47,7 +47,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // Any thread.
 void PostQuitMessage(int exitCode);
 
-// Any thread.
+// Any thread. True for live windows of this process only.
 bool IsWindow(HWND hwnd);
 // Messages posted to hwnd and not yet delivered.
 int GetQueuedMessageCount(HWND hwnd);

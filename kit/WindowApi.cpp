@@ -192,6 +192,7 @@ bool SetWindowText(HWND hwnd, std::wstring_view text)
     detail::CHostWidget* host = Host(hwnd);
     if (!host) return false;
     host->setWindowTitle(detail::ToQString(text));
+    host->RefreshListener();
     return true;
 }
 
@@ -205,6 +206,15 @@ HWND GetWindowOwner(HWND hwnd)
 {
     detail::CHostWidget* host = Host(hwnd);
     return host ? host->Owner() : nullptr;
+}
+
+std::vector<HWND> GetOwnedWindows(HWND owner)
+{
+    std::vector<HWND> owned;
+    if (!owner) return owned;
+    for (HWND hwnd : detail::CWindowTable::Instance().LocalHandles())
+        if (detail::CHostWidget* host = Host(hwnd); host && host->Owner() == owner) owned.push_back(hwnd);
+    return owned;
 }
 
 bool ClientToScreen(HWND hwnd, POINT* pt)

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Operations on windows by handle, for the UI thread. A handle that names no
 // live window makes each of them fail (false, 0 or empty) and do nothing.
@@ -30,6 +31,8 @@ DWORD SetWindowLong(HWND hwnd, int index, DWORD value);
 bool SetWindowText(HWND hwnd, std::wstring_view text);
 std::wstring GetWindowText(HWND hwnd);
 HWND GetWindowOwner(HWND hwnd);
+// The windows owned by owner, oldest first.
+std::vector<HWND> GetOwnedWindows(HWND owner);
 bool ClientToScreen(HWND hwnd, POINT* pt);
 bool ScreenToClient(HWND hwnd, POINT* pt);
 // Window timers: WM_TIMER with the id in wParam; below 10 ms means 10 ms.

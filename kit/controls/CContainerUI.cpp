@@ -30,7 +30,7 @@ void* CContainerUI::GetInterface(std::wstring_view name)
 
 CControlUI* CContainerUI::GetItemAt(int index) const
 {
-    return index >= 0 && index < GetCount() ? m_items[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)] : nullptr;
 }
 
 int CContainerUI::GetItemIndex(CControlUI* control) const
@@ -41,8 +41,8 @@ int CContainerUI::GetItemIndex(CControlUI* control) const
 
 bool CContainerUI::SetItemIndex(CControlUI* control, int index)
 {
-    const int from = GetItemIndex(control);
-    if (from < 0 || index < 0 || index >= GetCount()) return false;
+    const int from = CContainerUI::GetItemIndex(control);
+    if (from < 0 || index < 0 || index >= static_cast<int>(m_items.size())) return false;
     m_items.erase(m_items.begin() + from);
     m_items.insert(m_items.begin() + index, control);
     NeedUpdate();
@@ -54,7 +54,7 @@ bool CContainerUI::Add(CControlUI* control) { return AddAt(control, GetCount());
 
 bool CContainerUI::AddAt(CControlUI* control, int index)
 {
-    if (!control || index < 0 || index > GetCount()) return false;
+    if (!control || index < 0 || index > static_cast<int>(m_items.size())) return false;
     m_items.insert(m_items.begin() + index, control);
     control->SetInternVisible(IsVisible());
     if (m_pManager) m_pManager->InitControls(control, this);
@@ -72,7 +72,7 @@ bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy)
 
 bool CContainerUI::RemoveAt(int index, bool doNotDestroy)
 {
-    CControlUI* control = GetItemAt(index);
+    CControlUI* control = CContainerUI::GetItemAt(index);
     if (!control) return false;
     m_items.erase(m_items.begin() + index);
     Detach(control, doNotDestroy);
@@ -210,7 +210,7 @@ void CContainerUI::SetAttribute(std::wstring_view name, std::wstring_view value)
 CControlUI* CContainerUI::FindInChildren(FINDCONTROLPROC proc, void* data, UINT flags)
 {
     const bool topFirst = (flags & UIFIND_TOP_FIRST) != 0;
-    const int count = GetCount();
+    const int count = static_cast<int>(m_items.size());
     for (int i = 0; i < count; ++i) {
         CControlUI* item = m_items[static_cast<size_t>(topFirst ? count - 1 - i : i)];
         if (CControlUI* found = item->FindControl(proc, data, flags)) return found;

@@ -18,10 +18,11 @@ public:
     const wchar_t* GetClass() const override;
     void* GetInterface(std::wstring_view name) override;
 
-    CControlUI* GetItemAt(int index) const;
-    int GetItemIndex(CControlUI* control) const;
-    bool SetItemIndex(CControlUI* control, int index);
-    int GetCount() const { return static_cast<int>(m_items.size()); }
+    virtual CControlUI* GetItemAt(int index) const;
+    virtual int GetItemIndex(CControlUI* control) const;
+    virtual bool SetItemIndex(CControlUI* control, int index);
+    virtual int GetCount() const { return static_cast<int>(m_items.size()); }
+    // Takes ownership on success; on failure (bad index) the control stays the caller's.
     virtual bool Add(CControlUI* control);
     virtual bool AddAt(CControlUI* control, int index);
     virtual bool Remove(CControlUI* control, bool doNotDestroy = false);

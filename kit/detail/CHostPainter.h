@@ -13,6 +13,7 @@ class CHostPainter : public IHostPainter {
 public:
     explicit CHostPainter(CPaintManagerUI* manager) : m_manager(manager) {}
     void PaintHost(QPainter& painter, const QRect& dirty) override;
+    CPaintManagerUI* Manager() const override { return m_manager; }
 
 private:
     CPaintManagerUI* m_manager;

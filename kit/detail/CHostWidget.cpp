@@ -1,12 +1,19 @@
 #include "CHostWidget.h"
 
+#include "CCopyDataServer.h"
 #include "CPostedMessage.h"
 #include "CSentMessage.h"
 #include "CWindowWnd.h"
 #include "KeyMapping.h"
 #include "KitConstants.h"
+#include "DropRegistry.h"
+#include "shell/DropFiles.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -57,6 +64,7 @@ CHostWidget::CHostWidget(CWindowWnd* window, DWORD style, DWORD exStyle)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (exStyle & WS_EX_NOACTIVATE) setAttribute(Qt::WA_ShowWithoutActivating);
+    setAcceptDrops((exStyle & WS_EX_ACCEPTFILES) != 0);
 }
 
 void CHostWidget::Detach()
@@ -64,6 +72,20 @@ void CHostWidget::Detach()
     m_window = nullptr;
     m_painter = nullptr;
     m_timers.StopAll(nullptr);
+    if (m_listener) m_listener->Retire();
+    m_listener = nullptr;
+}
+
+void CHostWidget::RefreshListener()
+{
+    const bool findable = m_window && !m_owner && !windowTitle().isEmpty();
+    if (!findable) {
+        if (m_listener) m_listener->Retire();
+        m_listener = nullptr;
+        return;
+    }
+    if (!m_listener) m_listener = new CCopyDataServer(this);
+    m_listener->Listen(windowTitle().toStdString(), QString::fromWCharArray(m_window->GetWindowClassName()).toStdString());
 }
 
 void CHostWidget::SetExStyle(DWORD exStyle)
@@ -135,6 +157,25 @@ void CHostWidget::paintEvent(QPaintEvent* event)
         return;
     }
     painter.fillRect(event->rect(), Qt::white);
+}
+
+void CHostWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CHostWidget::dropEvent(QDropEvent* event)
+{
+    std::vector<std::wstring> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdWString());
+    if (paths.empty() || !m_window) return;
+    event->acceptProposedAction();
+    const HDROP drop = CreateDrop(std::move(paths));
+    bool reachedDefault = false;
+    m_window->Dispatch(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0, &reachedDefault);
+    // A drop nobody handled is released here, as a record nobody took would be.
+    if (reachedDefault) DragFinish(drop);
 }
 
 void CHostWidget::mousePressEvent(QMouseEvent* event)

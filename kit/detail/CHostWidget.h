@@ -19,6 +19,8 @@ namespace duikit::detail {
 // kit's messages for its window, owns the window's timers, and asks its
 // painter to draw. After Detach it forwards nothing and only waits to be
 // deleted.
+class CCopyDataServer;
+
 class CHostWidget : public QWidget {
 public:
     CHostWidget(CWindowWnd* window, DWORD style, DWORD exStyle);
@@ -36,14 +38,19 @@ public:
     void SetOwner(HWND owner, CHostWidget* ownerWidget);
 
     void SetPainter(IHostPainter* painter) { m_painter = painter; }
+    CPaintManagerUI* Manager() const { return m_painter ? m_painter->Manager() : nullptr; }
     void StartTimer(UINT_PTR id, UINT milliseconds) { m_timers.Start(nullptr, id, milliseconds); }
     bool StopTimer(UINT_PTR id) { return m_timers.Stop(nullptr, id); }
     // Moves the window with the mouse until the button is released.
     void BeginDrag(const QPoint& globalPos);
+    // A titled window without owner can be found by other processes.
+    void RefreshListener();
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -74,6 +81,7 @@ private:
     CTimerSet m_timers;
     bool m_dragging = false;
     QPoint m_dragOffset;
+    CCopyDataServer* m_listener = nullptr;
 };
 
 }  // namespace duikit::detail

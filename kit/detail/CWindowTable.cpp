@@ -29,15 +29,17 @@ HWND CWindowTable::AddLocal(CWindowWnd* window, QObject* receiver)
     std::lock_guard guard(m_lock);
     const HWND hwnd = NextHandle();
     m_entries[Key(hwnd)] = Entry{window, receiver, std::this_thread::get_id(),
-                                 std::make_shared<std::atomic<int>>(0), {}};
+                                 std::make_shared<std::atomic<int>>(0), {}, {}};
     return hwnd;
 }
 
-HWND CWindowTable::AddRemote(const std::string& socketPath)
+HWND CWindowTable::AddRemote(const std::string& socketPath, const std::string& titleUtf8)
 {
     std::lock_guard guard(m_lock);
+    for (const auto& [key, entry] : m_entries)
+        if (entry.remoteSocket == socketPath) return reinterpret_cast<HWND>(key);
     const HWND hwnd = NextHandle();
-    m_entries[Key(hwnd)] = Entry{nullptr, nullptr, {}, nullptr, socketPath};
+    m_entries[Key(hwnd)] = Entry{nullptr, nullptr, {}, nullptr, socketPath, titleUtf8};
     return hwnd;
 }
 
@@ -94,6 +96,13 @@ std::string CWindowTable::RemoteSocket(HWND hwnd) const
     std::lock_guard guard(m_lock);
     const Entry* entry = Find(hwnd);
     return entry ? entry->remoteSocket : std::string{};
+}
+
+std::string CWindowTable::RemoteTitle(HWND hwnd) const
+{
+    std::lock_guard guard(m_lock);
+    const Entry* entry = Find(hwnd);
+    return entry ? entry->remoteTitle : std::string{};
 }
 
 CWindowWnd* CWindowTable::Window(HWND hwnd) const

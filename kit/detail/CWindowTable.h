@@ -31,7 +31,7 @@ public:
 
     HWND AddLocal(CWindowWnd* window, QObject* receiver);
     // A window of another process, reached through its socket.
-    HWND AddRemote(const std::string& socketPath);
+    HWND AddRemote(const std::string& socketPath, const std::string& titleUtf8);
     void Remove(HWND hwnd);
 
     // Queues the event for the window's receiver and takes it; false (event
@@ -43,6 +43,7 @@ public:
     bool IsRemote(HWND hwnd) const;
     std::thread::id OwnerThread(HWND hwnd) const;
     std::string RemoteSocket(HWND hwnd) const;
+    std::string RemoteTitle(HWND hwnd) const;
     // Local windows only; call on the window's own thread.
     CWindowWnd* Window(HWND hwnd) const;
     std::vector<HWND> LocalHandles() const;
@@ -54,6 +55,7 @@ private:
         std::thread::id thread;
         PendingCounter pending;
         std::string remoteSocket;
+        std::string remoteTitle;
     };
 
     HWND NextHandle();

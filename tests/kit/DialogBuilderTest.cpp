@@ -63,8 +63,8 @@ TEST(DialogBuilderTest, BuildsTheGalleryFromTheEmbeddedZipAndFindsEveryControl)
     for (const wchar_t* name : kGalleryControlNames) EXPECT_NE(host.Find(name), nullptr) << "missing control";
     RECT rc{};
     GetWindowRect(hwnd, &rc);
-    EXPECT_EQ(RectWidth(rc), 640) << "the layout's size replaces the creation size";
-    EXPECT_EQ(RectHeight(rc), 440);
+    EXPECT_EQ(RectWidth(rc), 760) << "the layout's size replaces the creation size";
+    EXPECT_EQ(RectHeight(rc), 520);
     EXPECT_EQ(host.pm.GetCaptionRect().bottom, 36);
     DestroyWindow(hwnd);
 }

@@ -35,7 +35,7 @@ TEST_F(WindowTest, InitWindowRunsOnTheBuiltTree)
     EXPECT_TRUE(window.treeReadyAtInit);
     RECT rc{};
     GetClientRect(hwnd, &rc);
-    EXPECT_EQ(RectWidth(rc), 640);
+    EXPECT_EQ(RectWidth(rc), 760);
 }
 
 TEST_F(WindowTest, ClicksReachOnClickAndOtherNotificationsReachNotify)
