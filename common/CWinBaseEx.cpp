@@ -1,0 +1,61 @@
+#include "CWinBaseEx.h"
+
+#include "CWndShadow.h"
+#include "KitConstants.h"
+#include "ResourceRegistry.h"
+
+namespace {
+
+SkinProgram g_program = SkinProgram::Pictavo;
+
+const SkinInfo kSkins[] = {
+    {L"skin/", L"skin.zip", 103, 102},
+    {L"SetupSkin/", L"SetupSkin.zip", 105, 104},
+    {L"UninstSkin/", L"UninstSkin.zip", 103, 102},
+    {L"UpdateSkin/", L"UpdateSkin.zip", 103, 102},
+};
+
+const SkinInfo& Current() { return CWinBaseEx::GetSkinInfo(g_program); }
+
+}  // namespace
+
+CWinBaseEx::~CWinBaseEx() { delete m_pShadow; }
+
+void CWinBaseEx::SetProgram(SkinProgram program) { g_program = program; }
+
+SkinProgram CWinBaseEx::GetProgram() { return g_program; }
+
+const SkinInfo& CWinBaseEx::GetSkinInfo(SkinProgram program) { return kSkins[static_cast<int>(program)]; }
+
+std::wstring CWinBaseEx::GetSkinFolder() { return Current().folder; }
+
+duikit::UINT CWinBaseEx::GetResourceType() const
+{
+    // A development build without the embedded zip reads the skin folder.
+    const bool embedded = !duikit::FindResource(Current().zipResourceId, L"ZIPRES").Empty();
+    return embedded ? duikit::UILIB_ZIPRESOURCE : duikit::UILIB_FILE;
+}
+
+std::wstring CWinBaseEx::GetZIPFileName() const { return Current().zipName; }
+
+duikit::UINT CWinBaseEx::GetResourceID() const { return Current().zipResourceId; }
+
+void CWinBaseEx::InitWindow()
+{
+    SetIcon(Current().iconResourceId);
+    if (m_pShadow) return;
+    m_pShadow = new duikit::CWndShadow;
+    m_pShadow->Create(GetHWND());
+    m_pShadow->SetImage(L"shadow.png", duikit::RECT{16, 16, 16, 16}, duikit::RECT{0, 0, 0, 0});
+}
+
+duikit::LRESULT CWinBaseEx::MessageHandler(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
+                                           bool& bHandled)
+{
+    const bool enterOrEscape = uMsg == duikit::WM_KEYDOWN && (wParam == duikit::VK_RETURN || wParam == duikit::VK_ESCAPE);
+    if (enterOrEscape) {
+        bHandled = false;
+        return 0;
+    }
+    return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+}

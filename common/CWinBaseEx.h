@@ -1,0 +1,47 @@
+#pragma once
+
+#include "WindowImplBase.h"
+
+#include <string>
+
+namespace duikit {
+class CWndShadow;
+}
+
+// Which program's skin the windows of this process use.
+enum class SkinProgram { Pictavo, Setup, Uninst, Update };
+
+// Where a program's skin lies: the folder (development, and the resource
+// path set at start-up), the embedded zip's name and resource id, the icon.
+struct SkinInfo {
+    const wchar_t* folder;
+    const wchar_t* zipName;
+    duikit::UINT zipResourceId;
+    duikit::UINT iconResourceId;
+};
+
+// The base of every window of the four programs: its layouts come from the
+// program's skin (the zip embedded in the program, or the skin folder when
+// the program carries none), and it has the program icon and a drop shadow.
+// Enter and Escape do nothing unless the window's own controls use them.
+class CWinBaseEx : public duikit::WindowImplBase {
+public:
+    ~CWinBaseEx() override;
+
+    // Once at start-up, before the first window (the converter's skin is the default).
+    static void SetProgram(SkinProgram program);
+    static SkinProgram GetProgram();
+    static const SkinInfo& GetSkinInfo(SkinProgram program);
+
+    std::wstring GetSkinFolder() override;
+    duikit::UINT GetResourceType() const override;
+    std::wstring GetZIPFileName() const override;
+    duikit::UINT GetResourceID() const override;
+    // Icon and shadow; windows that override it call it first.
+    void InitWindow() override;
+    duikit::LRESULT MessageHandler(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
+                                   bool& bHandled) override;
+
+protected:
+    duikit::CWndShadow* m_pShadow = nullptr;
+};
