@@ -74,18 +74,6 @@ CControlUI* MatchName(CControlUI* control, void* data)
 
 CControlUI* MatchAny(CControlUI* control, void*) { return control; }
 
-struct ClassQuery {
-    std::wstring_view name;
-    int index;
-};
-
-CControlUI* MatchClass(CControlUI* control, void* data)
-{
-    auto* query = static_cast<ClassQuery*>(data);
-    if (control->GetClass() != query->name) return nullptr;
-    return query->index-- == 0 ? control : nullptr;
-}
-
 }  // namespace
 
 // --- process set-up ---
@@ -283,12 +271,6 @@ CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, std::wstri
 CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, POINT pt) const
 {
     return parent ? parent->FindControl(MatchAny, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST) : nullptr;
-}
-
-CControlUI* CPaintManagerUI::FindSubControlByClass(CControlUI* parent, std::wstring_view className, int index) const
-{
-    ClassQuery query{className, index};
-    return parent ? parent->FindControl(MatchClass, &query, UIFIND_ALL | UIFIND_ME_FIRST) : nullptr;
 }
 
 void CPaintManagerUI::Invalidate()

@@ -106,7 +106,6 @@ public:
     CControlUI* FindControl(POINT pt) const;
     CControlUI* FindSubControlByName(CControlUI* parent, std::wstring_view name) const;
     CControlUI* FindSubControlByPoint(CControlUI* parent, POINT pt) const;
-    CControlUI* FindSubControlByClass(CControlUI* parent, std::wstring_view className, int index = 0) const;
 
     void Invalidate();
     void Invalidate(const RECT& rc);
@@ -119,7 +118,6 @@ public:
 
     CControlUI* GetFocus() const { return m_focus; }
     void SetFocus(CControlUI* control);
-    CControlUI* GetHover() const { return m_hover; }
     POINT GetMousePos() const { return m_mousePos; }
     void SetCursor(int cursorId);
 

@@ -108,15 +108,6 @@ void CRenderEngine::DrawRoundRect(HDC hDC, const RECT& rc, int size, int width, 
     p->restore();
 }
 
-void CRenderEngine::DrawLine(HDC hDC, POINT from, POINT to, int size, DWORD argb)
-{
-    if (!hDC || size <= 0 || (argb >> 24) == 0) return;
-    QPainter* p = ToPainter(hDC);
-    p->save();
-    p->setPen(QPen(ToQColor(argb), size));
-    p->drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
-    p->restore();
-}
 
 void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, std::wstring_view text, DWORD argb,
                              int iFont, UINT uStyle)
@@ -157,12 +148,5 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI*, const RECT& rcIte
     return true;
 }
 
-bool CRenderEngine::GetImageSize(std::wstring_view file, SIZE* size)
-{
-    const QImage* image = detail::CImageCache::Instance().Get(std::wstring(file));
-    if (!image || !size) return false;
-    *size = SIZE{image->width(), image->height()};
-    return true;
-}
 
 }  // namespace duikit

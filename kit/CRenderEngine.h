@@ -18,7 +18,6 @@ public:
     // A frame of the given thickness inside rc.
     static void DrawRect(HDC hDC, const RECT& rc, int size, DWORD argb);
     static void DrawRoundRect(HDC hDC, const RECT& rc, int size, int width, int height, DWORD argb);
-    static void DrawLine(HDC hDC, POINT from, POINT to, int size, DWORD argb);
 
     // Draws text in rc with DT_* styles and the window's font iFont (-1: the
     // default font). With DT_CALCRECT nothing is drawn: rc keeps its top-left
@@ -32,8 +31,6 @@ public:
     // rcItem. False when the image cannot be loaded.
     static bool DrawImageString(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                                 std::wstring_view description);
-    // The pixel size of a skin image; false when it cannot be loaded.
-    static bool GetImageSize(std::wstring_view file, SIZE* size);
 };
 
 }  // namespace duikit

@@ -120,9 +120,6 @@ public:
     bool KillTimer(UINT id);
 
 protected:
-    void SetFocusedState(bool focused) { m_focused = focused; }
-    friend class CPaintManagerUI;
-
     CPaintManagerUI* m_pManager = nullptr;
     CControlUI* m_pParent = nullptr;
     CDuiString m_name;

@@ -60,10 +60,4 @@ const QImage* CImageCache::Get(const std::wstring& name, DWORD mask)
     return it->second.isNull() ? nullptr : &it->second;
 }
 
-void CImageCache::Put(const std::wstring& name, const QImage& image)
-{
-    DropIfStale();
-    m_images[{Key(name), 0}] = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 }  // namespace duikit::detail

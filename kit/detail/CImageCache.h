@@ -17,8 +17,6 @@ public:
     static CImageCache& Instance();
     // Null when the image is missing or undecodable (remembered, not retried).
     const QImage* Get(const std::wstring& name, DWORD mask = 0);
-    // For images made at run time (tests, generated pictures).
-    void Put(const std::wstring& name, const QImage& image);
 
 private:
     static std::wstring Key(const std::wstring& name);

@@ -47,8 +47,6 @@ void CTimerSet::Clear()
     m_byKey.clear();
 }
 
-bool CTimerSet::IsRunning(const void* owner, UINT_PTR id) const { return m_byKey.count({owner, id}) != 0; }
-
 void CTimerSet::timerEvent(QTimerEvent* event)
 {
     const auto it = m_byTimer.find(event->timerId());

@@ -22,7 +22,6 @@ public:
     bool Stop(const void* owner, UINT_PTR id);
     void StopAll(const void* owner);
     void Clear();
-    bool IsRunning(const void* owner, UINT_PTR id) const;
 
 protected:
     void timerEvent(QTimerEvent* event) override;
