@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-// Set once when the converter shuts down; every worker then ends after the
-// item it holds.
+// Set once when the converter shuts down: a converting worker then ends after
+// the item it holds, a waiting one when Shutdown closes its wake-up.
 extern std::atomic<bool> g_ExitFlag;
 
 // Receives the record of each finished item, on the worker's thread; the

@@ -4,12 +4,16 @@
 //                    staging folder, read-back check and rename
 //   bare             the same ImageMagick command writing straight to the output
 //   per_op_terminus  the command as first designed (no -auto-orient, no -ping),
-//                    tearing ImageMagick down after every operation
+//                    with ImageMagick set up before and torn down after every
+//                    operation (a terminus only tears down what a genesis set up;
+//                    without one it does nothing)
 //   spawn_convert    the convert (or identify) program started once per file
 //
 // Read the medians: engine against bare on the big files (the price of never
 // leaving a partial file), spawn_convert against engine on the batches, and
-// one_after_the_other against at_once for two tabs.
+// one_after_the_other against at_once for two tabs. On a shared machine run it
+// with --benchmark_enable_random_interleaving=true, so that a change of load
+// does not fall on one variant only.
 #include "ChildProcess.h"
 #include "CommandVectors.h"
 #include "ConversionCorpus.h"
@@ -103,6 +107,7 @@ bool Run(Variant variant, const Job& job)
     }
     case Variant::PerOperationTerminus: {
         MagickArguments arguments = OriginalVector(job);
+        MagickCoreGenesis(nullptr, MagickFalse);
         const bool converted = RunMagickCommand(MagickTool::Convert, arguments).status;
         MagickCoreTerminus();
         return converted;
@@ -153,16 +158,16 @@ struct ConversionCase {
     bool large;
 };
 
-std::vector<Job> SmallJpegBatch(const char* extension)
+std::vector<Job> JpegBatch(const std::vector<std::string>& inputs, const char* extension)
 {
     std::vector<Job> jobs;
-    for (const std::string& input : ConversionCorpus::Get().smallJpegs)
+    for (const std::string& input : inputs)
         jobs.push_back({input, input.substr(0, input.size() - 4) + "-out." + extension});
     return jobs;
 }
 
 const ConversionCase kCases[] = {
-    {"small_png_to_jpg", [] { return std::vector<Job>{{ConversionCorpus::Get().smallPng, Output("small.jpg")}}; },
+    {"png_160x120_to_jpg", [] { return std::vector<Job>{{ConversionCorpus::Get().smallPng, Output("small.jpg")}}; },
      false},
     {"jpeg_4000x3000_to_png", [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.png")}}; },
      true},
@@ -175,11 +180,13 @@ const ConversionCase kCases[] = {
     {"compress_jpeg_4000x3000_50pct_q80",
      [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big-small.jpg"), true, 50, 80}}; },
      true},
-    {"batch_200_small_jpg_to_jpg", [] { return SmallJpegBatch("jpg"); }, true},
-    {"batch_200_small_jpg_to_png", [] { return SmallJpegBatch("png"); }, true},
+    {"batch_200_jpg_160x120_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().smallJpegs, "jpg"); }, true},
+    {"batch_200_jpg_160x120_to_png", [] { return JpegBatch(ConversionCorpus::Get().smallJpegs, "png"); }, true},
+    {"batch_200_jpg_64x48_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().tinyJpegs, "jpg"); }, true},
 };
 
-// Identify: the engine pings, the design's vector decodes the whole image.
+// Identify: the engine pings; bare and per_op_terminus run the design's vector,
+// which decodes the whole image; spawn_convert runs "identify -ping".
 void Identify(benchmark::State& state, Variant variant)
 {
     const std::string& input = ConversionCorpus::Get().bigJpeg;
@@ -196,6 +203,8 @@ void Identify(benchmark::State& state, Variant variant)
             arguments.AddOption("-format");
             arguments.AddOption("%wx%h");
             arguments.AddPath(input);
+            if (variant == Variant::PerOperationTerminus)
+                MagickCoreGenesis(nullptr, MagickFalse);
             measured = RunMagickCommand(MagickTool::Identify, arguments).text == "4000x3000";
             if (variant == Variant::PerOperationTerminus)
                 MagickCoreTerminus();
@@ -237,8 +246,10 @@ private:
     bool m_failed = false;
 };
 
-// Two tabs, each given 100 of the small JPEGs to write as PNG (the compression
-// tab at 100 %, quality 100): started at once or one after the other.
+// Two tabs, each given 100 of the small JPEGs to write as JPEG (the compression
+// tab at 100 %, quality 100): started at once or one after the other. JPEG,
+// because ImageMagick 6's PNG coder holds one process-wide lock around every
+// PNG read and write, so PNG work of two tabs cannot overlap at all.
 void TwoTabs(benchmark::State& state, bool atOnce)
 {
     const ConversionCorpus& corpus = ConversionCorpus::Get();
@@ -248,7 +259,7 @@ void TwoTabs(benchmark::State& state, bool atOnce)
         item.id = static_cast<std::int32_t>(i);
         item.inputPath = std::wstring(corpus.smallJpegs[i].begin(), corpus.smallJpegs[i].end());
         item.typeLabel = L"jpg";
-        item.outputType = OUTPUT_PNG;
+        item.outputType = OUTPUT_JPG;
         item.resizePercent = 100;
         item.quality = 100;
         (i % 2 ? compressItems : normalItems).push_back(item);
@@ -263,7 +274,7 @@ void TwoTabs(benchmark::State& state, bool atOnce)
     std::vector<Job> outputs;
     for (const std::string& input : corpus.smallJpegs) {
         const std::string name = input.substr(input.find_last_of('/') + 1);
-        outputs.push_back({input, corpus.outputFolder + "/" + name.substr(0, name.size() - 4) + ".png"});
+        outputs.push_back({input, corpus.outputFolder + "/" + name});
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -291,7 +302,7 @@ const bool g_registered = [] {
             auto* benchmark = benchmark::RegisterBenchmark(
                 (std::string(c.name) + "/" + v.name).c_str(),
                 [&c, variant = v.variant](benchmark::State& state) { RunJobs(state, variant, c.jobs()); });
-            benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.large ? 3 : 5);
+            benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.large ? 5 : 9);
             benchmark->ReportAggregatesOnly(true);
             if (c.large)
                 benchmark->Iterations(1);
@@ -301,17 +312,17 @@ const bool g_registered = [] {
         benchmark::RegisterBenchmark((std::string("identify_jpeg_4000x3000/") + v.name).c_str(), Identify, v.variant)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->Repetitions(5)
+            ->Repetitions(9)
             ->ReportAggregatesOnly(true);
     }
     for (bool atOnce : {false, true}) {
-        benchmark::RegisterBenchmark(atOnce ? "two_tabs_200_jpg_to_png/at_once"
-                                            : "two_tabs_200_jpg_to_png/one_after_the_other",
+        benchmark::RegisterBenchmark(atOnce ? "two_tabs_200_jpg_160x120_to_jpg/at_once"
+                                            : "two_tabs_200_jpg_160x120_to_jpg/one_after_the_other",
                                      TwoTabs, atOnce)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1)
-            ->Repetitions(3)
+            ->Repetitions(5)
             ->ReportAggregatesOnly(true);
     }
     return true;

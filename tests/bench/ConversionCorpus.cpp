@@ -66,11 +66,13 @@ void ConversionCorpus::Generate()
     heic = folder + "/photo.heic";
     psd = folder + "/layers.psd";
     const std::string smallJpeg = folder + "/small.jpg";
+    const std::string tinyJpeg = folder + "/tiny.jpg";
 
     // A smooth fractal scaled up compresses like a photo rather than like noise.
     Convert({"-seed", "11", "-size", "1000x750", "plasma:fractal", "-resize", "400%", "-quality", "90", bigJpeg});
     Convert({bigJpeg, "-resize", "160x120", smallPng});
     Convert({bigJpeg, "-resize", "160x120", "-quality", "85", smallJpeg});
+    Convert({bigJpeg, "-resize", "64x48", "-quality", "85", tinyJpeg});
     Convert({bigJpeg, "-resize", "1600x1200", "-quality", "80", heic});
     Convert({bigJpeg, "-resize", "2000x1500", "(", "+clone", "-negate", ")", psd});
     for (int i = 0; i < 200; ++i) {
@@ -78,5 +80,8 @@ void ConversionCorpus::Generate()
         std::snprintf(name, sizeof name, "/small-%03d.jpg", i);
         smallJpegs.push_back(folder + name);
         std::filesystem::copy_file(smallJpeg, smallJpegs.back());
+        std::snprintf(name, sizeof name, "/tiny-%03d.jpg", i);
+        tinyJpegs.push_back(folder + name);
+        std::filesystem::copy_file(tinyJpeg, tinyJpegs.back());
     }
 }

@@ -22,6 +22,7 @@ public:
     std::string heic;        // 1600 x 1200
     std::string psd;         // 2000 x 1500, a composite and one layer
     std::vector<std::string> smallJpegs;  // 200 of 160 x 120
+    std::vector<std::string> tinyJpegs;   // 200 of 64 x 48, where starting a program dominates
 
 private:
     ConversionCorpus();

@@ -158,6 +158,28 @@ TEST(ConversionWorker, CancelStopsAfterTheCurrentItemAndTheNextStartWorks)
     EXPECT_EQ(ListFolder(outputs.path()), "a0.jpg b0.bmp b1.png");
 }
 
+TEST(ConversionWorker, ExitFlagEndsTheWorkerAfterTheItemItHolds)
+{
+    TempDir inputs;
+    TempDir outputs;
+    std::vector<ItemCase> items;
+    for (const char* name : {"a0.png", "a1.png", "a2.png"})
+        items.push_back({"quadrants.png", name, L"png", OUTPUT_JPG, "", "JPEG", 64, 48});
+
+    RecordCollector records;
+    records.HoldAfterFirstRecord();
+    ConversionWorker worker(TabKind::Normal, records.Sink());
+    ASSERT_TRUE(worker.Launch());
+    worker.StartConversion(MakeItems(inputs, TabKind::Normal, items), outputs.path().wstring());
+    ASSERT_TRUE(records.WaitFor(1)) << "the first item was not reported within a minute";
+    g_ExitFlag = true;
+    records.Release();
+    EXPECT_FALSE(records.WaitFor(2, 1500ms)) << "the worker went on after the exit flag";
+    worker.Shutdown();
+    g_ExitFlag = false;  // process-wide; the tests after this one start new workers
+    EXPECT_EQ(ListFolder(outputs.path()), "a0.jpg");
+}
+
 TEST(ConversionWorker, FailuresAreLoggedWithTheirTabsFormat)
 {
     TempDir logFolder;
