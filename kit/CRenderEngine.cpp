@@ -148,5 +148,24 @@ bool CRenderEngine::DrawImageString(HDC hDC, CPaintManagerUI*, const RECT& rcIte
     return true;
 }
 
+bool CRenderEngine::DrawRotatedImage(HDC hDC, const RECT& rcItem, std::wstring_view file, double degrees)
+{
+    const QImage* image = detail::CImageCache::Instance().Get(std::wstring(file));
+    if (!image) return false;
+    if (!hDC || IsRectEmpty(rcItem)) return true;
+    const long cx = rcItem.left + RectWidth(rcItem) / 2;
+    const long cy = rcItem.top + RectHeight(rcItem) / 2;
+    QPainter* p = ToPainter(hDC);
+    p->save();
+    p->setClipRect(ToQRect(rcItem), Qt::IntersectClip);
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    p->translate(cx, cy);
+    p->rotate(degrees);
+    p->translate(-cx, -cy);
+    p->drawImage(QPoint(int(cx - image->width() / 2), int(cy - image->height() / 2)), *image);
+    p->restore();
+    return true;
+}
 
 }  // namespace duikit

@@ -31,6 +31,11 @@ public:
     // rcItem. False when the image cannot be loaded.
     static bool DrawImageString(HDC hDC, CPaintManagerUI* manager, const RECT& rcItem, const RECT& rcPaint,
                                 std::wstring_view description);
+
+    // Draws the named image at its own size, centred in rcItem (integer
+    // halves) and turned clockwise by degrees about that centre; nothing
+    // lands outside rcItem. False when the image cannot be loaded.
+    static bool DrawRotatedImage(HDC hDC, const RECT& rcItem, std::wstring_view file, double degrees);
 };
 
 }  // namespace duikit
