@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ConfigStore.h"
+#include "HttpRequest.h"
+#include "HttpResult.h"
+#include "LockHelper.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+// The converter's gateway to the online service: fire-and-forget form posts,
+// each on a thread of its own whose reply reaches a window as WM_HTTP_RESULT,
+// and blocking GETs (the version query among them) for callers that already
+// run on a worker thread. One instance per process, never destroyed.
+class CHttpMgr {
+public:
+    static CHttpMgr* Instance();
+
+    CHttpMgr(const CHttpMgr&) = delete;
+    CHttpMgr& operator=(const CHttpMgr&) = delete;
+
+    // Returns at once with the request's id (1 for the first request of the
+    // process), or -1 when no worker could be started; then no message comes.
+    // Any thread; the converter posts from its user-interface thread.
+    int PostRequest(std::string url, std::string body, duikit::HWND targetWindow, int userValue);
+
+    // Blocks for up to 30 s to connect and an hour in all: worker threads only.
+    // success is true exactly for status 200; reply gets the body in any case.
+    static void GetSync(std::string& reply, bool& success, const std::string& url);
+
+    // The version query against the "version_url" setting of configPath.
+    // Each output is assigned only when the reply supplies it. Worker threads only.
+    void GetMajor(std::wstring& version, std::wstring& packUrl, const std::wstring& configPath = GetConfigPath());
+
+    // Requests whose worker has not finished yet.
+    size_t RunningRequestCount();
+
+private:
+    CHttpMgr() = default;
+
+    // The worker body: transfers, posts the result, then drops its own entry.
+    static void HttpThreadProc(std::unique_ptr<HttpRequest> request);
+    void ForgetRequest(int requestId);
+
+    std::atomic<int> m_nextRequestId{0};
+    MyLock::CMutex m_requestLock;  // guards m_runningRequests
+    std::map<int, std::thread> m_runningRequests;
+};
