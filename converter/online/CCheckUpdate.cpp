@@ -1,0 +1,214 @@
+#include "CCheckUpdate.h"
+
+#include "CHttpMgr.h"
+#include "CLog.h"
+#include "ClusterCurl.h"
+#include "CompareVersion.h"
+#include "ConfigStore.h"
+#include "FileUtils.h"
+#include "Process.h"
+#include "Profile.h"
+#include "SpecialFolders.h"
+#include "StringUtils.h"
+#include "UpdateStaging.h"
+#include "WideFormat.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr wchar_t kSource[] = L"CheckUpdate.cpp";
+constexpr wchar_t kUpdaterName[] = L"Update.exe";
+constexpr wchar_t kThreadStartFailed[] = L"创建检测升级线程失败";
+// The updater and the one library of ours it needs; system libraries are
+// found where the system keeps them.
+constexpr const wchar_t* kUpdaterFiles[] = {L"Update.exe", L"libduikit.so"};
+
+bool NeedsUpdate(const std::wstring& newVersion)
+{
+    const std::wstring installed = ReadVersionStr();
+    const bool newer = CompareVersion(installed, newVersion) > 0;
+    WriteLog(1, kSource, __LINE__, L"CCheckUpdate::CheckNeedUpdate", L"%s strNowMajor=[%s] strNewMajor=[%s] bRet=[%d]",
+             L"CCheckUpdate::CheckNeedUpdate", installed, newVersion, newer ? 1 : 0);
+    return newer;
+}
+
+void EndProcessNamed(const wchar_t* exeName)
+{
+    if (const auto pid = platform::FindProcessByExeName(exeName))
+        platform::TerminateProcess(*pid);
+}
+
+bool CopyOverwriting(const std::wstring& from, const std::wstring& to)
+{
+    std::error_code error;
+    return std::filesystem::copy_file(WideToAnsi(from), WideToAnsi(to),
+                                      std::filesystem::copy_options::overwrite_existing, error);
+}
+
+void LogThreadStartFailure(const wchar_t* function, int error)
+{
+    WriteLog(3, kSource, __LINE__, function, L"%s %s errorCode=[%d]", function, kThreadStartFailed, error);
+}
+
+}  // namespace
+
+CCheckUpdate::CCheckUpdate(Options options)
+    : m_options(std::move(options)), m_download(std::make_shared<DownloadState>())
+{
+    m_download->options = m_options;
+}
+
+CCheckUpdate::~CCheckUpdate()
+{
+    EndWorkers();
+}
+
+bool CCheckUpdate::CheckNeedUpdate(const std::wstring& newVersion) const
+{
+    return NeedsUpdate(newVersion);
+}
+
+void CCheckUpdate::StartCheckDownUpdatePackThread()
+{
+    WriteLog(1, kSource, __LINE__, L"CCheckUpdate::StartCheckDownUpdatePackThread", L"start CheckDownUpdatePack ...");
+    if (m_downloadWorker.joinable())
+        return;  // phase 1 runs once per start
+    m_download->running = true;
+    try {
+        m_downloadWorker = std::thread(&CCheckUpdate::DownPackThreadProc, m_download);
+    } catch (const std::system_error& error) {
+        m_download->running = false;
+        LogThreadStartFailure(L"CCheckUpdate::StartCheckDownUpdatePackThread", error.code().value());
+    }
+}
+
+bool CCheckUpdate::IsDownloadRunning() const
+{
+    return m_download->running;
+}
+
+void CCheckUpdate::DownPackThreadProc(const std::shared_ptr<DownloadState>& state)
+{
+    if (!CheckDownUpdatePack(*state))
+        DeleteDirectoryTree(UpdateStagingFolder(state->options.programDir));
+    state->running = false;
+}
+
+bool CCheckUpdate::CheckDownUpdatePack()
+{
+    return CheckDownUpdatePack(*m_download);
+}
+
+bool CCheckUpdate::CheckDownUpdatePack(DownloadState& state)
+{
+    const std::wstring& programDir = state.options.programDir;
+    std::wstring version;
+    std::wstring packUrl;
+    CHttpMgr::Instance()->GetMajor(version, packUrl, JoinPath(programDir, L"config.ini"));
+    if (!NeedsUpdate(version))
+        return false;
+    if (packUrl.empty()) {
+        WriteLog(3, kSource, __LINE__, L"CCheckUpdate::CheckDownUpdatePack", L"strDownZipUrl=%s", packUrl);
+        return false;
+    }
+    if (state.options.endRunningUpdater)
+        EndProcessNamed(kUpdaterName);
+
+    const std::wstring staging = UpdateStagingFolder(programDir);
+    DeleteDirectoryTree(staging);
+    CreateDirectoryTree(staging);
+
+    ClusterCurl client;
+    client.SetStopFlag(&state.stop);
+    const CurlResult result = client.downloadFile(WideToAnsi(packUrl), WideToAnsi(staging), "Update.zip");
+    if (result.code != 200) {
+        WriteLog(3, kSource, __LINE__, L"CCheckUpdate::CheckDownUpdatePack", L"DownLoadFile url=%s error=%s", packUrl,
+                 AnsiToWide(result.message));
+        return false;
+    }
+    const std::wstring iniPath = UpdateIniPath(programDir);
+    // Without its version note the updater could not record what it
+    // installed, so a package without one does not count as downloaded.
+    if (!platform::WriteProfileString(L"CONFIG", L"version_str", version, iniPath)) {
+        WriteLog(3, kSource, __LINE__, L"CCheckUpdate::CheckDownUpdatePack", L"%s 版本写入ini文件失败 szUpdateIniFile=[%s]",
+                 L"CCheckUpdate::CheckDownUpdatePack", iniPath);
+        return false;
+    }
+    WriteLog(1, kSource, __LINE__, L"CCheckUpdate::CheckDownUpdatePack",
+             L"%s 版本写入ini文件 szUpdateIniFile=[%s], versionStr=[%s]", L"CCheckUpdate::CheckDownUpdatePack", iniPath,
+             version);
+    return true;
+}
+
+void CCheckUpdate::StartUpdateThread()
+{
+    WriteLog(1, kSource, __LINE__, L"CCheckUpdate::StartUpdateThread", L"start update ...");
+    std::thread worker;
+    try {
+        worker = std::thread(&CCheckUpdate::UpdateThreadProc, this);
+    } catch (const std::system_error& error) {
+        LogThreadStartFailure(L"CCheckUpdate::StartUpdateThread", error.code().value());
+        return;
+    }
+    worker.join();
+}
+
+void CCheckUpdate::UpdateThreadProc()
+{
+    if (UpateFunc())
+        StartUpdateExe();
+    WriteLog(1, kSource, __LINE__, L"CCheckUpdate::UpdateThreadProc", L"%s 检测版本完成 线程threadid=[%d]退出",
+             L"CCheckUpdate::UpdateThreadProc", static_cast<int>(gettid()));
+}
+
+std::wstring CCheckUpdate::PrivateUpdaterFolder() const
+{
+    return platform::GetTemporaryFolder() + L"VelaUpdate";
+}
+
+bool CCheckUpdate::UpateFunc()
+{
+    if (m_options.endRunningUpdater)
+        EndProcessNamed(kUpdaterName);
+    const std::wstring privateFolder = PrivateUpdaterFolder();
+    DeleteDirectoryTree(privateFolder);
+    CreateDirectoryTree(privateFolder);
+    for (const wchar_t* name : kUpdaterFiles) {
+        const std::wstring source = JoinPath(m_options.programDir, name);
+        const std::wstring target = JoinPath(privateFolder, name);
+        const bool copied = CopyOverwriting(source, target);
+        WriteLog(1, kSource, __LINE__, L"CCheckUpdate::UpateFunc", L"%s 拷贝依赖szSourceFile=[%s], szDestFile=[%s] bRet=%d",
+                 L"CCheckUpdate::UpateFunc", source, target, copied ? 1 : 0);
+        if (!copied)
+            return false;
+    }
+    return true;
+}
+
+std::wstring CCheckUpdate::UpdaterCommandLine() const
+{
+    return WideFormat(L"\"%s\" \"%s\"", JoinPath(PrivateUpdaterFolder(), kUpdaterName), m_options.programDir);
+}
+
+bool CCheckUpdate::StartUpdateExe()
+{
+    const std::wstring commandLine = UpdaterCommandLine();
+    WriteLog(1, kSource, __LINE__, L"CCheckUpdate::StartUpdateExe", L"%s 启动升级 szCmd=[%s]",
+             L"CCheckUpdate::StartUpdateExe", commandLine);
+    return LaunchProcess(commandLine);
+}
+
+void CCheckUpdate::EndWorkers()
+{
+    if (!m_downloadWorker.joinable())
+        return;
+    m_download->stop = true;
+    if (m_download->running)
+        m_downloadWorker.detach();
+    else
+        m_downloadWorker.join();
+}
