@@ -49,6 +49,19 @@ bool IsNonEmptyFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
+// Waits until the file's data is on the disk.
+bool FlushToDisk(const std::string& path)
+{
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool flushed = fdatasync(file) == 0;
+    const int error = errno;
+    close(file);
+    errno = error;
+    return flushed;
+}
+
 bool StartsAndEndsWith(const std::string& text, const std::string& prefix, const std::string& suffix)
 {
     return text.size() >= prefix.size() + suffix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
@@ -100,11 +113,34 @@ bool StagedOutput::Publish(OutputFormat format, std::string& reason)
         reason = "the output is not a complete " + FormatName(format) + " file";
         return false;
     }
+    if (!MoveIntoPlace(reason))
+        return false;
+    m_published = true;
+    return true;
+}
+
+// The file system may put the rename on disk before the data, so after a power
+// cut the output can be empty. For a new name that loses nothing that existed;
+// replacing a file (maybe the input itself) would lose the old data, so there
+// the new data is flushed first. A flush costs several milliseconds, more than
+// converting a small photo, so new names skip it.
+bool StagedOutput::MoveIntoPlace(std::string& reason)
+{
+    if (renameat2(AT_FDCWD, m_scratchPath.c_str(), AT_FDCWD, m_outputPath.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // EINVAL: the file system cannot tell a new name from a replacement.
+    if (errno != EEXIST && errno != EINVAL) {
+        reason = "unable to write `" + m_outputPath + "': " + ErrnoText(errno);
+        return false;
+    }
+    if (!FlushToDisk(m_scratchPath)) {
+        reason = "unable to flush the output to disk before replacing `" + m_outputPath + "': " + ErrnoText(errno);
+        return false;
+    }
     if (std::rename(m_scratchPath.c_str(), m_outputPath.c_str()) != 0) {
         reason = "unable to replace `" + m_outputPath + "': " + ErrnoText(errno);
         return false;
     }
-    m_published = true;
     return true;
 }
 

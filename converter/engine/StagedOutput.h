@@ -9,6 +9,8 @@
 // nothing half-written ever shows at the output path. Whatever is not
 // published is deleted, together with the files ImageMagick writes instead of
 // the requested one for an image of several frames ("<name>-0.png", ...).
+// A file that is replaced survives a power cut whole, old or new; a new output
+// may then be missing or empty.
 class StagedOutput {
 public:
     explicit StagedOutput(const std::string& outputPath);
@@ -26,6 +28,7 @@ public:
     bool Publish(OutputFormat format, std::string& reason);
 
 private:
+    bool MoveIntoPlace(std::string& reason);
     void RemoveFrameFiles() const;
 
     std::string m_outputPath;
