@@ -1,19 +1,26 @@
 // The conversion engine side by side with its alternatives, on one corpus:
 //
 //   engine           ConvertImage / CompressImage / GetImageSize: the command plus
-//                    staging folder, read-back check and rename
+//                    hidden scratch file, end check and rename
 //   bare             the same ImageMagick command writing straight to the output
 //   per_op_terminus  the command as first designed (no -auto-orient, no -ping),
 //                    with ImageMagick set up before and torn down after every
 //                    operation (a terminus only tears down what a genesis set up;
 //                    without one it does nothing)
-//   spawn_convert    the convert (or identify) program started once per file
+//   spawn_convert    ImageMagick's convert (or identify) program, forked, run and
+//                    waited for once per file, as a shell runs a typed command
 //
-// Read the medians: engine against bare on the big files (the price of never
-// leaving a partial file), spawn_convert against engine on the batches, and
-// one_after_the_other against at_once for two tabs. On a shared machine run it
-// with --benchmark_enable_random_interleaving=true, so that a change of load
-// does not fall on one variant only.
+// Every case also reports cpu_ms_per_file: the processor time of this process
+// and of the programs it waited for, per file. On a busy machine it moves far
+// less than the real time, so the ratios are given on both.
+//
+// engine_vs_bare runs engine and bare in turn on the same big file, swapping
+// the order every iteration, and reports engine / bare for real and processor
+// time: a change of load falls on both alike, so a few percent can be read.
+//
+// Run it with --benchmark_enable_random_interleaving=true, so that a change of
+// load does not fall on one variant only, and --benchmark_format=json into
+// engine_bench_table.py for the medians and ratios.
 #include "ChildProcess.h"
 #include "CommandVectors.h"
 #include "ConversionCorpus.h"
@@ -24,7 +31,9 @@
 #include <benchmark/benchmark.h>
 #include <wand/MagickWand.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -85,7 +94,7 @@ MagickArguments OriginalVector(const Job& job)
     return arguments;
 }
 
-std::vector<std::string> ProgramLine(const char* program, MagickArguments arguments)
+std::vector<std::string> ProgramLine(const std::string& program, MagickArguments arguments)
 {
     char** vector = arguments.Vector();
     std::vector<std::string> line{program};
@@ -113,7 +122,7 @@ bool Run(Variant variant, const Job& job)
         return converted;
     }
     case Variant::SpawnConvert:
-        return RunProgram(ProgramLine("convert", EngineVector(job))) == 0;
+        return RunProgram(ProgramLine(MagickProgram("convert"), EngineVector(job))) == 0;
     }
     return false;
 }
@@ -127,23 +136,77 @@ void RemoveOutputs(const std::vector<Job>& jobs)
         std::remove(job.output.c_str());
 }
 
+bool RunAll(Variant variant, const std::vector<Job>& jobs)
+{
+    for (const Job& job : jobs) {
+        if (!Run(variant, job))
+            return false;
+    }
+    return true;
+}
+
+// Milliseconds of processor time per file, this process and its children.
+benchmark::Counter ProcessorMillisecondsPerFile(double seconds, std::int64_t files)
+{
+    return benchmark::Counter(files > 0 ? seconds * 1e3 / static_cast<double>(files) : 0.0);
+}
+
 void RunJobs(benchmark::State& state, Variant variant, const std::vector<Job>& jobs)
 {
+    double processorSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         RemoveOutputs(jobs);
         state.ResumeTiming();
-        for (const Job& job : jobs) {
-            if (!Run(variant, job)) {
-                state.SkipWithError(("conversion failed: " + job.input).c_str());
-                return;
-            }
+        const double start = ProcessorSecondsWithChildren();
+        if (!RunAll(variant, jobs)) {
+            state.SkipWithError("a conversion failed");
+            return;
         }
+        processorSeconds += ProcessorSecondsWithChildren() - start;
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(jobs.size()));
+    const std::int64_t files = state.iterations() * static_cast<std::int64_t>(jobs.size());
+    state.SetItemsProcessed(files);
+    state.counters["cpu_ms_per_file"] = ProcessorMillisecondsPerFile(processorSeconds, files);
     // Bring ImageMagick back the way the converter starts it.
     if (variant == Variant::PerOperationTerminus)
         MagickCoreGenesis(nullptr, MagickFalse);
+}
+
+struct Cost {
+    double realSeconds = 0;
+    double processorSeconds = 0;
+};
+
+bool Measure(Variant variant, const std::vector<Job>& jobs, Cost& cost)
+{
+    RemoveOutputs(jobs);
+    const auto start = std::chrono::steady_clock::now();
+    const double processorStart = ProcessorSecondsWithChildren();
+    const bool converted = RunAll(variant, jobs);
+    cost.processorSeconds += ProcessorSecondsWithChildren() - processorStart;
+    cost.realSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return converted;
+}
+
+// Engine and bare in turn, the order swapped every iteration; the time shown
+// is that of both together.
+void EngineAgainstBare(benchmark::State& state, const std::vector<Job>& jobs)
+{
+    Cost engine, bare;
+    bool engineFirst = true;
+    for (auto _ : state) {
+        const bool converted = engineFirst
+                                   ? Measure(Variant::Engine, jobs, engine) && Measure(Variant::Bare, jobs, bare)
+                                   : Measure(Variant::Bare, jobs, bare) && Measure(Variant::Engine, jobs, engine);
+        if (!converted) {
+            state.SkipWithError("a conversion failed");
+            return;
+        }
+        engineFirst = !engineFirst;
+    }
+    state.counters["engine_over_bare_real"] = engine.realSeconds / bare.realSeconds;
+    state.counters["engine_over_bare_cpu"] = engine.processorSeconds / bare.processorSeconds;
 }
 
 std::string Output(const std::string& name)
@@ -156,6 +219,8 @@ struct ConversionCase {
     std::function<std::vector<Job>()> jobs;
     // Large cases run once per repetition.
     bool large;
+    // Also run as engine_vs_bare.
+    bool paired = false;
 };
 
 std::vector<Job> JpegBatch(const std::vector<std::string>& inputs, const char* extension)
@@ -170,9 +235,9 @@ const ConversionCase kCases[] = {
     {"png_160x120_to_jpg", [] { return std::vector<Job>{{ConversionCorpus::Get().smallPng, Output("small.jpg")}}; },
      false},
     {"jpeg_4000x3000_to_png", [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.png")}}; },
-     true},
+     true, true},
     {"jpeg_4000x3000_to_bmp", [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.bmp")}}; },
-     true},
+     true, true},
     {"heic_1600x1200_to_jpg", [] { return std::vector<Job>{{ConversionCorpus::Get().heic, Output("photo.jpg")}}; },
      true},
     {"psd_2000x1500_to_png",
@@ -180,6 +245,8 @@ const ConversionCase kCases[] = {
     {"compress_jpeg_4000x3000_50pct_q80",
      [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big-small.jpg"), true, 50, 80}}; },
      true},
+    {"batch_200_jpg_320x240_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().photoJpegs, "jpg"); }, true},
+    {"batch_200_jpg_320x240_to_png", [] { return JpegBatch(ConversionCorpus::Get().photoJpegs, "png"); }, true},
     {"batch_200_jpg_160x120_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().smallJpegs, "jpg"); }, true},
     {"batch_200_jpg_160x120_to_png", [] { return JpegBatch(ConversionCorpus::Get().smallJpegs, "png"); }, true},
     {"batch_200_jpg_64x48_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().tinyJpegs, "jpg"); }, true},
@@ -190,6 +257,7 @@ const ConversionCase kCases[] = {
 void Identify(benchmark::State& state, Variant variant)
 {
     const std::string& input = ConversionCorpus::Get().bigJpeg;
+    const double processorStart = ProcessorSecondsWithChildren();
     for (auto _ : state) {
         bool measured = false;
         if (variant == Variant::Engine) {
@@ -197,7 +265,7 @@ void Identify(benchmark::State& state, Variant variant)
             std::string error;
             measured = GetImageSize(input, width, height, error) && width == 4000;
         } else if (variant == Variant::SpawnConvert) {
-            measured = RunProgram(ProgramLine("identify", SizeVector(input))) == 0;
+            measured = RunProgram(ProgramLine(MagickProgram("identify"), SizeVector(input))) == 0;
         } else {
             MagickArguments arguments("identify");
             arguments.AddOption("-format");
@@ -214,6 +282,8 @@ void Identify(benchmark::State& state, Variant variant)
             return;
         }
     }
+    state.counters["cpu_ms_per_file"] =
+        ProcessorMillisecondsPerFile(ProcessorSecondsWithChildren() - processorStart, state.iterations());
     if (variant == Variant::PerOperationTerminus)
         MagickCoreGenesis(nullptr, MagickFalse);
 }
@@ -296,16 +366,26 @@ void TwoTabs(benchmark::State& state, bool atOnce)
 }
 
 // Registered before main; the corpus is generated by the first benchmark that runs.
+// Big files take seconds each, so they get fewer repetitions than the rest.
 const bool g_registered = [] {
     for (const ConversionCase& c : kCases) {
         for (const auto& v : kVariants) {
             auto* benchmark = benchmark::RegisterBenchmark(
                 (std::string(c.name) + "/" + v.name).c_str(),
                 [&c, variant = v.variant](benchmark::State& state) { RunJobs(state, variant, c.jobs()); });
-            benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.large ? 5 : 9);
+            benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(c.large ? 3 : 9);
             benchmark->ReportAggregatesOnly(true);
             if (c.large)
                 benchmark->Iterations(1);
+        }
+        if (c.paired) {
+            benchmark::RegisterBenchmark((std::string(c.name) + "/engine_vs_bare").c_str(),
+                                         [&c](benchmark::State& state) { EngineAgainstBare(state, c.jobs()); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(2)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
         }
     }
     for (const auto& v : kVariants) {
