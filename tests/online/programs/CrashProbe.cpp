@@ -1,0 +1,29 @@
+// Crashes as asked, with the crash handler installed:
+//   crash_probe <output folder> null|terminate
+// Started again after the crash, it writes the notice and its second argument
+// to <output folder>/notice.txt instead.
+#include "CCrashHandler.h"
+#include "StringUtils.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    CCrashHandler crashHandler;
+    if (argc != 3)
+        return 2;
+    if (const auto notice = CCrashHandler::TakeCrashNotice()) {
+        std::ofstream(std::string(argv[1]) + "/notice.txt") << WideToAnsi(*notice) << "\n" << argv[2] << "\n";
+        return 0;
+    }
+    const std::string mode = argv[2];
+    if (mode == "null") {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+    if (mode == "terminate")
+        throw std::runtime_error("nobody catches this");
+    return 0;
+}
