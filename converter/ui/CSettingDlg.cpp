@@ -36,6 +36,13 @@ int LeadingNumber(const std::wstring& text)
     return static_cast<int>(value);
 }
 
+// The slider's value, moving the slider up to minimum first when it lies below.
+int RaiseToMinimum(duikit::CSliderUI* slider, int minimum)
+{
+    if (slider->GetValue() < minimum) slider->SetValue(minimum);
+    return slider->GetValue();
+}
+
 // side × percent / 100, truncated; wide enough that no image size overflows.
 std::int64_t Scaled(int side, int percent) { return static_cast<std::int64_t>(side) * percent / 100; }
 
@@ -105,11 +112,7 @@ void CSettingDlg::Notify(duikit::TNotifyUI& msg)
 
 void CSettingDlg::OnResizeSliderChanged()
 {
-    int value = m_pResizeSlider->GetValue();
-    if (value < kMinResizePercent) {
-        value = kMinResizePercent;
-        m_pResizeSlider->SetValue(value);
-    }
+    const int value = RaiseToMinimum(m_pResizeSlider, kMinResizePercent);
     m_pResizeRate->SetText(Percent(value));
     m_item.resizePercent = value;
     ShowSizeAt(value);
@@ -117,12 +120,7 @@ void CSettingDlg::OnResizeSliderChanged()
 
 void CSettingDlg::OnQualitySliderChanged()
 {
-    int value = m_pQualitySlider->GetValue();
-    if (value < kMinQuality) {
-        value = kMinQuality;
-        m_pQualitySlider->SetValue(value);
-    }
-    m_pQualityRate->SetText(Percent(value));
+    m_pQualityRate->SetText(Percent(RaiseToMinimum(m_pQualitySlider, kMinQuality)));
 }
 
 void CSettingDlg::OnSizeTyped(bool typedIsWidth)
