@@ -202,13 +202,15 @@ bool CCheckUpdate::StartUpdateExe()
     return LaunchProcess(commandLine);
 }
 
-void CCheckUpdate::EndWorkers()
+bool CCheckUpdate::EndWorkers()
 {
     if (!m_downloadWorker.joinable())
-        return;
+        return false;
     m_download->stop = true;
-    if (m_download->running)
+    if (m_download->running) {
         m_downloadWorker.detach();
-    else
-        m_downloadWorker.join();
+        return true;
+    }
+    m_downloadWorker.join();
+    return false;
 }

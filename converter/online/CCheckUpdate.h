@@ -49,9 +49,12 @@ public:
     // Starts the private copy with its own path and the program folder.
     bool StartUpdateExe();
 
-    // At exit: a download still under way is told to stop and left to end
-    // with the process; its partial file keeps its ".temp" name.
-    void EndWorkers();
+    // At exit: tells a download still under way to stop. True when the
+    // worker was still running and had to be left behind; it may still be
+    // inside a transfer then, so the caller must end the process without
+    // running static destructors under it. A partial download never takes
+    // the package's name.
+    bool EndWorkers();
 
     std::wstring PrivateUpdaterFolder() const;
     std::wstring UpdaterCommandLine() const;

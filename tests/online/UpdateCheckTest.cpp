@@ -170,4 +170,24 @@ TEST_F(DownloadPhaseTest, NoNewerPackageLeavesNoStagingFolder)
     }
 }
 
+TEST_F(DownloadPhaseTest, EndingTheWorkersStopsADownloadUnderWayWithoutAPackage)
+{
+    WriteProductValue(L"version_str", L"1.0.0.2");
+    // 8 MB with a pause per 64 KiB chunk: far from done when the converter exits.
+    server.SetVersionReply(R"({"success":true,"errmsg":"","result":{"version":"1.0.0.4","pack_url":")" +
+                           server.BaseUrl() + R"(/bytes?count=8000000&delay_ms=30"}})");
+    const fs::path partial = programDir / "Update" / "Update.zip.temp";
+    CCheckUpdate check(TestOptions());
+    check.StartCheckDownUpdatePackThread();
+    std::error_code error;
+    PUMP_UNTIL(fs::file_size(partial, error) > 0 && !error, "the download to begin");
+
+    EXPECT_TRUE(check.EndWorkers()) << "a running worker is left behind";
+
+    PUMP_UNTIL(!check.IsDownloadRunning(), "the stopped download to end");
+    EXPECT_FALSE(fs::exists(programDir / "Update" / "Update.zip"));
+    EXPECT_FALSE(fs::exists(programDir / "Update" / "update.ini"));
+    EXPECT_FALSE(check.EndWorkers()) << "nothing is left to end";
+}
+
 }  // namespace
