@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ConversionItem.h"
+#include "ConversionResult.h"
+#include "KitTypes.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace duikit {
+class CControlUI;
+class COptionUI;
+class CPaintManagerUI;
+}  // namespace duikit
+class CLineListUI;
+class ConversionWorker;
+
+// One conversion tab of the main window: its files (intake, rows, row
+// buttons), its output type options, and its runs on its own worker. The
+// controls are those of the tab's page, found by the tab's name prefix
+// ("nc_", "hc_", "cc_"). Results come back as the tab's window message and
+// are handed in through OnConversionDone. UI thread only.
+class CConversionTab {
+public:
+    // outputFolder belongs to the window and outlives the tab.
+    CConversionTab(TabKind tab, duikit::CPaintManagerUI& pm, duikit::HWND owner, const std::wstring& outputFolder);
+    // Stops the worker (after the item it holds) and deletes the items.
+    ~CConversionTab();
+    CConversionTab(const CConversionTab&) = delete;
+    CConversionTab& operator=(const CConversionTab&) = delete;
+
+    static const wchar_t* PrefixOf(TabKind tab);
+    // 2038, 2039, 2040: the message that carries this tab's results.
+    static duikit::UINT ResultMessageOf(TabKind tab);
+
+    TabKind Kind() const { return m_tab; }
+    bool IsBusy() const { return m_busy; }
+    CLineListUI* GetList() const { return m_list; }
+    const std::vector<std::unique_ptr<ConversionItem>>& GetItems() const { return m_items; }
+
+    // Starts the worker thread; false (logged) when it cannot be created.
+    bool LaunchWorker();
+
+    void AddFilesByDialog();
+    void AddFolder();
+    // Adds the candidates this tab accepts, in order; the rest are dropped silently.
+    void AddAcceptedFiles(const std::vector<std::wstring>& candidates);
+    void AddFiles(const std::vector<std::wstring>& paths);
+    void ClearList();
+
+    // 0 png, 1 jpg, 2 bmp: the selected output option (png when none is).
+    int GetSelectedOutputType() const;
+    // The options changed: every item takes the selected type.
+    void ApplySelectedOutputType();
+    bool IsOutputOption(const duikit::CControlUI* control) const;
+    // A row's combo changed: its item takes the new type.
+    void SetRowOutputType(duikit::CControlUI* combo, int outputType);
+    // "op_folder", "op_scan", "op_setting" or "op_del" clicked in a row.
+    void OnRowButton(duikit::CControlUI* button);
+
+    void StartConversion();
+    void CancelConversion();
+    void OnConversionDone(std::unique_ptr<ConversionResult> result);
+
+    // The drag hint shows exactly while the list is empty.
+    void UpdateDragHint();
+
+private:
+    duikit::CControlUI* Find(const wchar_t* name) const;
+    // Shows the busy toast and returns true when the tab is busy.
+    bool RefuseWhileBusy(const wchar_t* toast) const;
+    void SetBusy(bool busy);
+    void DeleteRow(int index);
+    void RemoveAllRows();
+
+    const TabKind m_tab;
+    duikit::CPaintManagerUI& m_pm;
+    const duikit::HWND m_owner;
+    const std::wstring& m_outputFolder;
+    std::wstring m_prefix;
+    std::unique_ptr<ConversionWorker> m_worker;
+    std::vector<std::unique_ptr<ConversionItem>> m_items;
+    bool m_busy = false;
+
+    CLineListUI* m_list = nullptr;
+    duikit::CControlUI* m_dragHint = nullptr;
+    duikit::CControlUI* m_startButton = nullptr;
+    duikit::CControlUI* m_cancelButton = nullptr;
+    std::array<duikit::COptionUI*, 3> m_outputOptions{};
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "CConversionTab.h"
+#include "CWinBaseEx.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace duikit {
+class CTabLayoutUI;
+}
+class CAnimImg;
+
+// The converter's main window. Page 0 of "main_tab" holds the three
+// conversion tabs (each a CConversionTab), page 1 the web page. The window
+// dispatches clicks, drops and the workers' results to the tabs, keeps the
+// output folder the tabs share, and answers a second start by coming to the
+// front. Created with new; it deletes itself after it is destroyed.
+class CMainDlg : public CWinBaseEx {
+public:
+    // configPath: the "config.ini" the output folder is kept in.
+    explicit CMainDlg(std::wstring configPath);
+    ~CMainDlg() override;
+
+    const wchar_t* GetWindowClassName() const override { return L"MainDlg"; }
+    std::wstring GetSkinFile() override { return L"MainDlg.xml"; }
+    void InitWindow() override;
+    void Notify(duikit::TNotifyUI& msg) override;
+    void OnClick(duikit::TNotifyUI& msg) override;
+    duikit::CControlUI* CreateControl(std::wstring_view className) override;
+
+    CConversionTab& GetTab(TabKind tab) { return *m_tabs[static_cast<size_t>(tab)]; }
+    // The tab of the "conv_tab" page shown now.
+    CConversionTab& GetCurrentTab();
+    // Busy flag of tab 0, 1 or 2; false for anything else.
+    bool IsTabBusy(int tab) const;
+    const std::wstring& GetOutputFolder() const { return m_outputFolder; }
+
+    void ChooseOutputFolder();
+    void OnDropFiles(duikit::HDROP drop);
+    void ShowWebPage(const std::wstring& address);
+    // The web view's report: 0 loaded, 1 failed, 2 cancelled.
+    void OnLoadingFinish(int result);
+    void BringToFront();
+    void ExitApplication();
+
+protected:
+    duikit::LRESULT HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
+                                        bool& bHandled) override;
+    duikit::LRESULT OnSysCommand(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
+                                 bool& bHandled) override;
+    duikit::LRESULT OnChar(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled) override;
+    duikit::LRESULT OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled) override;
+    void OnFinalMessage(duikit::HWND hWnd) override;
+
+private:
+    bool IsConverterPageShown() const;
+    void ShowMainPage(int page);
+    void SetOutputFolder(const std::wstring& folder);
+    // True when the click at lParam would change a busy tab's output option.
+    bool RefuseOutputOptionClick(duikit::LPARAM lParam);
+    void ShowLoadingOverlay();
+    CAnimImg* LoadingAnimation() const;
+    bool DispatchTabClick(const std::wstring& name);
+    void OpenServicePage(const wchar_t* path);
+
+    const std::wstring m_configPath;
+    std::wstring m_outputFolder;
+    std::array<std::unique_ptr<CConversionTab>, 3> m_tabs;
+    duikit::CTabLayoutUI* m_mainTab = nullptr;
+    duikit::CTabLayoutUI* m_convTab = nullptr;
+    duikit::CControlUI* m_webView = nullptr;
+    duikit::CControlUI* m_loadLayout = nullptr;
+    duikit::CControlUI* m_loadingAnim = nullptr;
+    duikit::CControlUI* m_loadingText = nullptr;
+    duikit::CControlUI* m_loadErrorImage = nullptr;
+    duikit::CControlUI* m_refreshButton = nullptr;
+};
+
+// The main window's handle, set first thing when it initialises.
+duikit::HWND GetMainWindow();

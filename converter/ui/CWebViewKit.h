@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The web-view kit, a plugin loaded at run time from the program folder and
+// bound by entry-point names. Without the plugin the converter runs without a
+// web view; a plugin that lacks entry points is reported once per name.
+class CWebViewKit {
+public:
+    // Called once per entry point the plugin does not export.
+    using MissingReport = std::function<void(const std::wstring& entryPoint)>;
+
+    CWebViewKit() = default;
+    // Shuts the kit down when it was started.
+    ~CWebViewKit();
+    CWebViewKit(const CWebViewKit&) = delete;
+    CWebViewKit& operator=(const CWebViewKit&) = delete;
+
+    // Loads the plugin at path, starts it with no settings and resolves every
+    // entry point. False when the plugin cannot be loaded (nothing is
+    // reported then); missing entry points are reported and do not fail.
+    bool Bind(const std::string& path, const MissingReport& reportMissing);
+    bool IsLoaded() const { return m_library != nullptr; }
+    // The address of an entry point, or null.
+    void* Resolve(const char* entryPoint) const;
+    // Ends the kit; the plugin stays loaded until the process ends, as
+    // callbacks it registered may still be on the way out.
+    void Shutdown();
+
+    // The entry points the converter uses.
+    static const std::vector<const char*>& EntryPoints();
+
+private:
+    void* m_library = nullptr;
+    bool m_started = false;
+};
+
+// The converter's report of a missing entry point: a notice box captioned
+// with its name.
+void ShowMissingWebViewEntryPoint(const std::wstring& entryPoint);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "KitConstants.h"
+
+// Window messages of the converter's main window.
+
+// wParam of the WM_COPYDATA a second start sends to the running converter.
+constexpr duikit::WPARAM kHandOverTag = 2024;
+// Posted by the sign-in page to leave the web page.
+constexpr duikit::UINT WM_SHOW_FIRST_PAGE = duikit::WM_USER + 1006;
+// A worker's ConversionResult for tab 0, 1 and 2 (record in wParam).
+constexpr duikit::UINT WM_CONVERT_NORMAL_DONE = duikit::WM_USER + 1014;
+constexpr duikit::UINT WM_CONVERT_HEIC_DONE = duikit::WM_USER + 1015;
+constexpr duikit::UINT WM_CONVERT_COMPRESS_DONE = duikit::WM_USER + 1016;
