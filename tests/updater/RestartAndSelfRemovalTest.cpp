@@ -1,0 +1,85 @@
+#include "MainExeCommand.h"
+#include "SelfRemoval.h"
+
+#include "TempDir.h"
+#include "UpdateFixtures.h"
+
+#include "CommandLine.h"
+#include "Process.h"
+#include "SpecialFolders.h"
+#include "TextEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool WaitUntilGone(const fs::path& path, std::chrono::milliseconds deadline)
+{
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (fs::exists(fs::symlink_status(path))) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+TEST(MainExeCommandTest, AMainFolderWithBlanksStaysOneArgument)
+{
+    const std::wstring line = MainExeCommandLine(L"/opt/My Apps/Pictavo");
+    const std::vector<std::wstring> expected{L"/opt/My Apps/Pictavo/Pictavo.exe", L"-run", L"update"};
+    EXPECT_EQ(platform::SplitCommandLine(line), expected);
+}
+
+// The script is run for a stand-in process, since the real one waits for the
+// process that wrote it, here the test itself.
+TEST(SelfRemovalTest, ScriptWaitsForTheProcessThenRemovesProgramFolderAndItself)
+{
+    TempDir sandbox;
+    const fs::path folder = sandbox / "it's a \"temp\" $copy `x`";
+    const fs::path program = folder / "Update.exe";
+    WriteNestedFile(program, "updater copy");
+    WriteNestedFile(folder / "libduikit.so", "library beside it");
+    const fs::path script = sandbox / "_uninstall_acc.sh";
+    const platform::LaunchResult updater = platform::StartProcess(L"/bin/sleep 30");
+    ASSERT_TRUE(updater.started());
+    WriteNestedFile(script, ComposeSelfRemovalScript(updater.pid, program.string(), folder.string(), script.string()));
+
+    ASSERT_TRUE(platform::StartProcess(L"/bin/sh " + platform::QuoteArgument(script.wstring())).started());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(fs::exists(program)) << "removed while the process still ran";
+
+    platform::TerminateProcess(updater.pid);
+    EXPECT_TRUE(WaitUntilGone(folder, 10s));
+    EXPECT_TRUE(WaitUntilGone(script, 10s));
+    EXPECT_TRUE(fs::exists(sandbox.path())) << "only the updater's own folder goes";
+}
+
+TEST(SelfRemovalTest, RefusesWhenTheUpdatersFolderHoldsTheInstallation)
+{
+    TempDir sandbox;
+    const struct {
+        const char* trap;
+        fs::path program;
+        fs::path mainFolder;
+    } cases[] = {
+        {"updater inside the installation", sandbox / "app/Update.exe", sandbox / "app"},
+        {"installation below the updater's folder", sandbox / "Update.exe", sandbox / "app"},
+    };
+    const fs::path script = platform::WideToUtf8(platform::GetTemporaryFolder()) + "_uninstall_acc.sh";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trap);
+        WriteNestedFile(c.program, "updater");
+        EXPECT_FALSE(StartSelfRemoval(c.program.wstring(), c.mainFolder.wstring()));
+        EXPECT_FALSE(fs::exists(script));
+        EXPECT_TRUE(fs::exists(c.program));
+    }
+}
+
+}  // namespace

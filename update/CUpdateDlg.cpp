@@ -1,0 +1,127 @@
+#include "CUpdateDlg.h"
+
+#include "MainExeCommand.h"
+#include "SelfRemoval.h"
+#include "UpdateContext.h"
+
+#include "CLog.h"
+#include "ModulePath.h"
+#include "ProcessUtils.h"
+
+#include "MessageApi.h"
+#include "WindowApi.h"
+#include "controls/CControlUI.h"
+
+#include <memory>
+
+namespace {
+
+constexpr wchar_t kSource[] = L"UpdateDlg.cpp";
+constexpr duikit::WPARAM kHandOver = 2024;
+constexpr duikit::UINT kIconResource = 102;
+
+}  // namespace
+
+CUpdateDlg::CUpdateDlg(std::wstring mainFolder, UpdateMgrOptions options)
+    : m_mainFolder(std::move(mainFolder)), m_pUpdateMgr(new CUpdateMgr(std::move(options)))
+{
+}
+
+CUpdateDlg::~CUpdateDlg()
+{
+    delete m_pUpdateMgr;
+}
+
+void CUpdateDlg::InitWindow()
+{
+    const duikit::HWND hwnd = GetHWND();
+    SetUpdateStatusTarget([hwnd](std::unique_ptr<UpdateStatus> status) {
+        duikit::PostMessage(hwnd, WM_UPDATE_STATUS, std::move(status));
+    });
+    SetIcon(kIconResource);
+    const duikit::DWORD style = duikit::GetWindowLong(hwnd, duikit::GWL_STYLE);
+    duikit::SetWindowLong(hwnd, duikit::GWL_STYLE, style & ~(duikit::WS_THICKFRAME | duikit::WS_MAXIMIZEBOX));
+    CWinBaseEx::InitWindow();
+    m_pStatus = m_pm.FindControl(L"txtStatus");
+    SetMainExeDir(m_mainFolder);
+    m_pUpdateMgr->StartUpdateThread();
+}
+
+duikit::LRESULT CUpdateDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
+                                                bool& bHandled)
+{
+    if (uMsg == WM_UPDATE_STATUS) {
+        const std::unique_ptr<UpdateStatus> status(reinterpret_cast<UpdateStatus*>(wParam));
+        bHandled = true;
+        OnUpdateStatus(*status);
+        return 0;
+    }
+    if (uMsg == duikit::WM_COPYDATA && wParam == kHandOver && lParam) {
+        bHandled = true;
+        BringToFront();
+        return 1;
+    }
+    return CWinBaseEx::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+}
+
+duikit::LRESULT CUpdateDlg::OnSysCommand(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
+                                         bool& bHandled)
+{
+    if (wParam != duikit::SC_CLOSE)
+        return CWinBaseEx::OnSysCommand(uMsg, wParam, lParam, bHandled);
+    bHandled = true;
+    Close();
+    return 0;
+}
+
+duikit::LRESULT CUpdateDlg::OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
+                                      bool& bHandled)
+{
+    ClearUpdateStatusTarget();
+    m_pUpdateMgr->StopUpdateThread();
+    duikit::PostQuitMessage(0);
+    return CWinBaseEx::OnDestroy(uMsg, wParam, lParam, bHandled);
+}
+
+void CUpdateDlg::OnFinalMessage(duikit::HWND hWnd)
+{
+    CWinBaseEx::OnFinalMessage(hWnd);
+    delete this;
+}
+
+// Download and step records change nothing on screen; a failure keeps the
+// first text, and the window stays until the user closes it.
+void CUpdateDlg::OnUpdateStatus(const UpdateStatus& status)
+{
+    if (status.kind != kUpdateStatusSuccess)
+        return;
+    if (m_pStatus)
+        m_pStatus->SetText(L"升级完成");
+    StartMainExe();
+}
+
+void CUpdateDlg::StartMainExe()
+{
+    static constexpr wchar_t kFunction[] = L"CUpdateDlg::StartMainExe";
+    ShowWindow(false);
+    const std::wstring commandLine = MainExeCommandLine(m_mainFolder);
+    WriteLog(1, kSource, __LINE__, kFunction, L"%s 解压升级包成功启动主进程 reason=[%s]", kFunction, commandLine);
+    LaunchProcess(commandLine);
+    if (!StartSelfRemoval(platform::GetModulePath(), m_mainFolder))
+        WriteLog(3, kSource, __LINE__, kFunction, L"%s 未能删除升级程序 strExe=[%s]", kFunction,
+                 platform::GetModulePath());
+    Close();
+}
+
+void CUpdateDlg::BringToFront()
+{
+    const duikit::HWND hwnd = GetHWND();
+    if (!duikit::IsWindowVisible(hwnd))
+        duikit::ShowWindow(hwnd, duikit::SW_SHOWNORMAL);
+    else if (duikit::IsIconic(hwnd))
+        SendMessage(duikit::WM_SYSCOMMAND, duikit::SC_RESTORE);
+    else {
+        duikit::SetWindowPos(hwnd, duikit::HWND_TOPMOST, 0, 0, 0, 0, duikit::SWP_NOMOVE | duikit::SWP_NOSIZE);
+        duikit::SetWindowPos(hwnd, duikit::HWND_NOTOPMOST, 0, 0, 0, 0, duikit::SWP_NOMOVE | duikit::SWP_NOSIZE);
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CUpdateMgr.h"
+#include "UpdateStatus.h"
+
+#include "CWinBaseEx.h"
+
+#include <string>
+
+namespace duikit {
+class CControlUI;
+}
+
+// The updater's only window: a small translucent bar saying that an upgrade
+// is running. It starts the update thread once it exists, restarts the
+// converter when the thread reports success, and comes to the front when a
+// second updater is started. Closing it stops the update thread; a copy in
+// progress is undone first. The window deletes itself after its last message
+// and ends the message loop.
+class CUpdateDlg : public CWinBaseEx {
+public:
+    explicit CUpdateDlg(std::wstring mainFolder, UpdateMgrOptions options = {});
+    ~CUpdateDlg() override;
+
+    const wchar_t* GetWindowClassName() const override { return L"UpdateDlg"; }
+    std::wstring GetSkinFile() override { return L"UpdateDlg.xml"; }
+    void InitWindow() override;
+
+protected:
+    duikit::LRESULT HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
+                                        bool& bHandled) override;
+    duikit::LRESULT OnSysCommand(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
+                                 bool& bHandled) override;
+    duikit::LRESULT OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
+                              bool& bHandled) override;
+    void OnFinalMessage(duikit::HWND hWnd) override;
+
+private:
+    void OnUpdateStatus(const UpdateStatus& status);
+    void StartMainExe();
+    void BringToFront();
+
+    std::wstring m_mainFolder;
+    duikit::CControlUI* m_pStatus = nullptr;
+    CUpdateMgr* m_pUpdateMgr = nullptr;
+};

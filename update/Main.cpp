@@ -1,0 +1,70 @@
+// Update.exe "<its own path>" "<main folder>": finishes an update the
+// converter downloaded, from a temporary copy of the updater.
+#include "CUpdateDlg.h"
+#include "UpdateSingleInstance.h"
+
+#include "ConfigStore.h"
+
+#include "CLog.h"
+#include "FileUtils.h"
+#include "ProcessUtils.h"
+#include "SpecialFolders.h"
+#include "StringUtils.h"
+#include "TextEncoding.h"
+
+#include "CPaintManagerUI.h"
+#include "CWndShadow.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kExitWrongArguments = -1;
+constexpr int kExitFailure = 1;
+constexpr duikit::DWORD kWindowStyle = 0x10CF0000;
+constexpr duikit::DWORD kWindowExStyle = 0x60000;
+
+void StartLog()
+{
+    const std::wstring folder = platform::GetTemporaryFolder() + L"Pictavo";
+    CreateDirectoryTree(folder);
+    CLog::Instance().Init(WideToAnsi(folder).c_str(), "update.log");
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(platform::WideToUtf8(path), error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (EnsureSingleInstance())
+        return 0;
+    if (argc != 2)
+        return kExitWrongArguments;
+    std::error_code ignored;  // nothing is read from the current folder by a relative name
+    std::filesystem::current_path(platform::WideToUtf8(GetModuleDir()), ignored);
+    StartLog();
+
+    const std::wstring mainFolder = AnsiToWide(argv[1]);
+    if (!IsFolder(mainFolder)) {
+        WriteLog(3, L"Main.cpp", __LINE__, L"main", L"strMainExeDir=%s", mainFolder);
+        return kExitFailure;
+    }
+
+    duikit::CPaintManagerUI::SetInstance(nullptr);
+    CWinBaseEx::SetProgram(SkinProgram::Update);
+    duikit::CWndShadow::Initialize(nullptr);
+    CUpdateDlg* window = new CUpdateDlg(mainFolder);
+    const std::wstring title = ReadAppName();
+    // A window that fails to build destroys (and deletes) itself.
+    if (!window->Create(nullptr, title.c_str(), kWindowStyle, kWindowExStyle, 0, 0, 710, 470))
+        return kExitFailure;
+    window->CenterWindow();
+    window->ShowWindow(true);
+    duikit::CPaintManagerUI::MessageLoop();
+    return 0;
+}

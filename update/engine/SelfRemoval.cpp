@@ -1,0 +1,74 @@
+#include "SelfRemoval.h"
+
+#include "CommandLine.h"
+#include "ProcessUtils.h"
+#include "SpecialFolders.h"
+#include "TextEncoding.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kScriptName[] = "_uninstall_acc.sh";
+
+std::string QuoteForShell(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+bool Contains(const fs::path& folder, const fs::path& inner)
+{
+    const fs::path relative = inner.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+bool WriteScript(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+std::string ComposeSelfRemovalScript(pid_t updaterPid, const std::string& program, const std::string& folder,
+                                     const std::string& script)
+{
+    // The script outlives the updater: it ignores the hang-up of a closing
+    // session and keeps none of the updater's output channels open.
+    return "trap '' HUP\n"
+           "exec </dev/null >/dev/null 2>&1\n"
+           "while kill -0 " + std::to_string(updaterPid) + " 2>/dev/null; do sleep 0.1; done\n"
+           "rm -f -- " + QuoteForShell(program) + "\n"
+           "rm -rf -- " + QuoteForShell(folder) + "\n"
+           "rm -f -- " + QuoteForShell(script) + "\n";
+}
+
+bool StartSelfRemoval(const std::wstring& program, const std::wstring& mainFolder)
+{
+    const fs::path programPath = fs::weakly_canonical(platform::WideToUtf8(program));
+    const fs::path folder = programPath.parent_path();
+    const fs::path main = fs::weakly_canonical(platform::WideToUtf8(mainFolder));
+    if (folder.empty() || folder == main || Contains(folder, main))
+        return false;
+
+    const std::string temporaryFolder = platform::WideToUtf8(platform::GetTemporaryFolder());
+    const std::string script = temporaryFolder + kScriptName;
+    if (!WriteScript(script, ComposeSelfRemovalScript(getpid(), programPath.string(), folder.string(), script)))
+        return false;
+    std::error_code error;
+    fs::current_path(temporaryFolder, error);
+    return LaunchProcess(L"/bin/sh " + platform::QuoteArgument(platform::Utf8ToWide(script)));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// The updater runs from a temporary copy that the converter made for it; once
+// it has restarted the converter, a small detached script waits for the
+// updater's process to end and removes the copy with its folder.
+
+// The script's text. Every path is quoted for sh, whatever characters it holds.
+std::string ComposeSelfRemovalScript(pid_t updaterPid, const std::string& program, const std::string& folder,
+                                     const std::string& script);
+
+// Writes "_uninstall_acc.sh" into the temporary folder and starts it there for
+// the running process and program. Refused (false, nothing removed) when the
+// script cannot be written or started, and when the program's folder holds
+// the main folder: an updater started from inside an installation must not
+// take the installation with it.
+bool StartSelfRemoval(const std::wstring& program, const std::wstring& mainFolder);
