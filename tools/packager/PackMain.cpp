@@ -2,11 +2,10 @@
 //
 // Makes the signed update package the updater installs. The private key lives
 // outside the repository and is named on the command line for every run.
+#include "SigningKeyFile.h"
 #include "UpdatePackageBuilder.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -14,32 +13,18 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
-
-int Usage()
-{
-    std::fputs("usage: pictavo-pack --key <private-key.pem> --output <Update.zip> <build tree>\n", stderr);
-    return kExitUsage;
-}
-
-bool ReadKeyFile(const char* path, std::string& pem)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    pem = text.str();
-    return true;
-}
+constexpr char kUsage[] = "usage: pictavo-pack --key <private-key.pem> --output <Update.zip> <build tree>\n";
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 6 || std::string_view(argv[1]) != "--key" || std::string_view(argv[3]) != "--output")
-        return Usage();
+    if (argc != 6 || std::string_view(argv[1]) != "--key" || std::string_view(argv[3]) != "--output") {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
     std::string pem;
-    if (!ReadKeyFile(argv[2], pem)) {
+    if (!ReadSigningKeyFile(argv[2], pem)) {
         std::fprintf(stderr, "pictavo-pack: cannot read key file %s\n", argv[2]);
         return kExitFailure;
     }

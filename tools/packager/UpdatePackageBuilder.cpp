@@ -71,6 +71,15 @@ PackResult SignedContents(const fs::path& file, const std::string& pem, const fs
     return {};
 }
 
+// Seconds are kept in two-second steps and years from 1980 on, as the format has it.
+uLong DosDateTime(const std::tm& local)
+{
+    const int year = std::max(local.tm_year + 1900, 1980) - 1980;
+    return static_cast<uLong>(year) << 25 | static_cast<uLong>(local.tm_mon + 1) << 21 |
+           static_cast<uLong>(local.tm_mday) << 16 | static_cast<uLong>(local.tm_hour) << 11 |
+           static_cast<uLong>(local.tm_min) << 5 | static_cast<uLong>(local.tm_sec / 2);
+}
+
 zip_fileinfo EntryInfo(const fs::path& source, bool folder)
 {
     zip_fileinfo info{};
@@ -78,12 +87,7 @@ zip_fileinfo EntryInfo(const fs::path& source, bool folder)
     stat(source.c_str(), &status);
     std::tm local{};
     localtime_r(&status.st_mtime, &local);
-    info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
-    info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
-    info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
-    info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
-    info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
-    info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+    info.dosDate = DosDateTime(local);
     const unsigned long mode = status.st_mode & 0777;
     info.external_fa = (((folder ? S_IFDIR : S_IFREG) | mode) << 16) | (folder ? kDosDirectory : 0);
     return info;
