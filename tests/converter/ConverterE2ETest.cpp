@@ -1,0 +1,167 @@
+// The converter as a person uses it, on a virtual display: start it, start it
+// again, add files through the file dialog, convert, look at the window.
+#include "ChildProcess.h"
+#include "CPixelImage.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto kToolDeadline = 15s;
+constexpr auto kStartDeadline = 30s;
+constexpr auto kConvertDeadline = 60s;
+
+// Client points of the main window's controls, from its 1000 x 640 layout.
+struct Point {
+    int x, y;
+};
+constexpr Point kAddFiles{83, 130};
+constexpr Point kStart{902, 572};
+constexpr Point kClose{976, 25};
+
+class ConverterE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+        environment = {{"DISPLAY", display.Name()}, {"QT_QPA_PLATFORM", "xcb"}};
+        // The program runs from a folder of its own: config.ini and the log live beside it.
+        program = temp / "Pictavo App";
+        fs::create_directories(program);
+        for (const char* file : {"Pictavo.exe", "libduikit.so"})
+            fs::copy_file(fs::path(PICTAVO_BIN_DIR) / file, program / file);
+        output = temp / "Converted Files";
+        inputs = temp / "My Photos";
+        fs::create_directories(output);
+        fs::create_directories(inputs);
+        std::ofstream(program / "config.ini") << "[CONFIG]\nout_dir=" << output.string() << "\n";
+    }
+
+    // Runs a tool to its end and returns what it printed.
+    std::string Tool(const std::vector<std::string>& argv)
+    {
+        ChildProcess tool(argv, environment, temp / "tool.out");
+        tool.WaitForExit(kToolDeadline);
+        return tool.Output();
+    }
+    // The visible windows titled exactly "Pictavo".
+    std::vector<std::string> MainWindows()
+    {
+        std::istringstream ids(Tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Pictavo$"}));
+        std::vector<std::string> found;
+        for (std::string id; ids >> id;) found.push_back(id);
+        return found;
+    }
+    std::string WaitForMainWindow()
+    {
+        const auto until = std::chrono::steady_clock::now() + kStartDeadline;
+        while (std::chrono::steady_clock::now() < until) {
+            const auto found = MainWindows();
+            if (!found.empty()) return found.front();
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+    void ClickAt(const std::string& window, Point point)
+    {
+        Tool({"/usr/bin/xdotool", "mousemove", "--window", window, std::to_string(point.x), std::to_string(point.y),
+              "click", "1"});
+    }
+    // How many titled windows are visible: the file dialog adds one.
+    size_t VisibleTitledWindows()
+    {
+        std::istringstream ids(Tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "."}));
+        size_t count = 0;
+        for (std::string id; ids >> id;) ++count;
+        return count;
+    }
+    bool WaitForWindowCount(size_t count)
+    {
+        const auto until = std::chrono::steady_clock::now() + kStartDeadline;
+        while (VisibleTitledWindows() != count) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+    // Picks a file in the open-file dialog by typing its full path.
+    void ChooseInFileDialog(const fs::path& file)
+    {
+        const size_t before = VisibleTitledWindows();
+        ClickAt(WaitForMainWindow(), kAddFiles);
+        ASSERT_TRUE(WaitForWindowCount(before + 1)) << "no file dialog appeared";
+        std::this_thread::sleep_for(500ms);  // the dialog's name box takes the keys once it has focus
+        Tool({"/usr/bin/xdotool", "type", "--delay", "20", file.string()});
+        Tool({"/usr/bin/xdotool", "key", "Return"});
+        ASSERT_TRUE(WaitForWindowCount(before)) << "the file dialog did not close";
+    }
+    static bool WaitForFile(const fs::path& file)
+    {
+        const auto until = std::chrono::steady_clock::now() + kConvertDeadline;
+        while (!fs::exists(file) || fs::file_size(file) == 0) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+
+    VirtualDisplay display;
+    TempDir temp;
+    std::map<std::string, std::string> environment;
+    fs::path program, output, inputs;
+};
+
+TEST_F(ConverterE2ETest, AddsFilesThroughTheDialogConvertsThemAndASecondStartHandsOver)
+{
+    ChildProcess first({(program / "Pictavo.exe").string()}, environment, temp / "first.out");
+    ASSERT_TRUE(first.Started());
+    ASSERT_FALSE(WaitForMainWindow().empty()) << "no main window within the deadline";
+
+    ChildProcess second({(program / "Pictavo.exe").string()}, environment, temp / "second.out");
+    EXPECT_EQ(second.WaitForExit(kStartDeadline), 0) << "the second start must hand over and end";
+    EXPECT_EQ(MainWindows().size(), 1u) << "the second start opened a window of its own";
+
+    const std::vector<std::pair<fs::path, const char*>> files = {
+        {fs::path(PICTAVO_FIXTURE_DIR) / "quadrants.png", "Photo One.PNG"},
+        {fs::path(PICTAVO_FIXTURE_DIR) / "quadrants.jpg", "Second Shot.jpg"},
+    };
+    for (const auto& [fixture, name] : files) {
+        fs::copy_file(fixture, inputs / name);
+        ChooseInFileDialog(inputs / name);
+    }
+    ClickAt(WaitForMainWindow(), kStart);
+    EXPECT_TRUE(WaitForFile(output / "Photo One.png"));
+    EXPECT_TRUE(WaitForFile(output / "Second Shot.png"));
+    std::this_thread::sleep_for(300ms);  // the rows repaint at 100 %
+
+    const fs::path shot = fs::path(PICTAVO_ARTIFACT_DIR) / "e2e-main-window.png";
+    fs::create_directories(shot.parent_path());
+    Tool({"/usr/bin/import", "-window", WaitForMainWindow(), shot.string()});
+    const duikit::CPixelImage picture = duikit::CPixelImage::LoadPng(shot.string());
+    ASSERT_FALSE(picture.IsEmpty()) << "no screenshot at " << shot;
+    EXPECT_GE(picture.width, 1000);
+    EXPECT_GE(picture.height, 640);
+    const std::set<std::uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
+    EXPECT_GT(colours.size(), 50u) << "the screenshot is blank";
+
+    ClickAt(WaitForMainWindow(), kClose);
+    EXPECT_EQ(first.WaitForExit(kStartDeadline), 0);
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(program / "log")) {
+        std::ifstream in(entry.path());
+        log += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find("程序已退出！！！"), std::string::npos) << log;
+}
+
+}  // namespace
