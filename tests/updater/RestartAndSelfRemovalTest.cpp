@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -38,7 +42,8 @@ TEST(MainExeCommandTest, AMainFolderWithBlanksStaysOneArgument)
 }
 
 // The script is run for a stand-in process, since the real one waits for the
-// process that wrote it, here the test itself.
+// process that wrote it, here the test itself. The stand-in is killed and left
+// uncollected, as an updater whose parent has gone may stay for a while.
 TEST(SelfRemovalTest, ScriptWaitsForTheProcessThenRemovesProgramFolderAndItself)
 {
     TempDir sandbox;
@@ -47,18 +52,23 @@ TEST(SelfRemovalTest, ScriptWaitsForTheProcessThenRemovesProgramFolderAndItself)
     WriteNestedFile(program, "updater copy");
     WriteNestedFile(folder / "libduikit.so", "library beside it");
     const fs::path script = sandbox / "_uninstall_acc.sh";
-    const platform::LaunchResult updater = platform::StartProcess(L"/bin/sleep 30");
-    ASSERT_TRUE(updater.started());
-    WriteNestedFile(script, ComposeSelfRemovalScript(updater.pid, program.string(), folder.string(), script.string()));
+    const pid_t updater = fork();
+    if (updater == 0) {
+        execl("/bin/sleep", "sleep", "30", nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(updater, 0);
+    WriteNestedFile(script, ComposeSelfRemovalScript(updater, program.string(), folder.string(), script.string()));
 
     ASSERT_TRUE(platform::StartProcess(L"/bin/sh " + platform::QuoteArgument(script.wstring())).started());
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(fs::exists(program)) << "removed while the process still ran";
 
-    platform::TerminateProcess(updater.pid);
+    kill(updater, SIGKILL);
     EXPECT_TRUE(WaitUntilGone(folder, 10s));
     EXPECT_TRUE(WaitUntilGone(script, 10s));
     EXPECT_TRUE(fs::exists(sandbox.path())) << "only the updater's own folder goes";
+    waitpid(updater, nullptr, 0);
 }
 
 TEST(SelfRemovalTest, RefusesWhenTheUpdatersFolderHoldsTheInstallation)

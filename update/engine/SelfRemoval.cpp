@@ -47,10 +47,14 @@ std::string ComposeSelfRemovalScript(pid_t updaterPid, const std::string& progra
                                      const std::string& script)
 {
     // The script outlives the updater: it ignores the hang-up of a closing
-    // session and keeps none of the updater's output channels open.
+    // session and keeps none of the updater's output channels open. A process
+    // that has ended but was not yet collected by its parent counts as ended.
+    const std::string proc = "/proc/" + std::to_string(updaterPid);
     return "trap '' HUP\n"
            "exec </dev/null >/dev/null 2>&1\n"
-           "while kill -0 " + std::to_string(updaterPid) + " 2>/dev/null; do sleep 0.1; done\n"
+           "while [ -e " + proc + " ] && [ \"$(sed 's/.*) //' " + proc + "/stat 2>/dev/null | cut -c1)\" != Z ]; do\n"
+           "  sleep 0.1\n"
+           "done\n"
            "rm -f -- " + QuoteForShell(program) + "\n"
            "rm -rf -- " + QuoteForShell(folder) + "\n"
            "rm -f -- " + QuoteForShell(script) + "\n";
