@@ -1,7 +1,10 @@
 // Start-up of the converter: one instance only, then the kit, the log,
 // ImageMagick and the web-view kit, the main window and its message loop.
+#include "CCheckUpdate.h"
+#include "CCrashHandler.h"
 #include "CLog.h"
 #include "CMainDlg.h"
+#include "CMsgBoxDlg.h"
 #include "CWebViewKit.h"
 #include "CWndShadow.h"
 #include "ConfigStore.h"
@@ -12,8 +15,11 @@
 #include "Profile.h"
 #include "StartUp.h"
 #include "StringUtils.h"
+#include "UpdateStaging.h"
 #include "WindowApi.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +51,14 @@ bool RunUpdateFlag = true;
 
 int main(int argc, char** argv)
 {
+    CCrashHandler crashHandler;
+    // The start after a crash only shows the notice; it comes before the
+    // single-instance test because the crashed process may not be gone yet.
+    if (const auto notice = CCrashHandler::TakeCrashNotice()) {
+        duikit::CPaintManagerUI::SetInstance(nullptr);
+        ShowMsgBox(nullptr, *notice, kMsgBoxSingleOk);
+        return 0;
+    }
     const std::wstring appName = ReadAppName();
     if (EnsureSingleInstance(appName)) return 0;
     RunUpdateFlag = ParseRunUpdateArgs(std::vector<std::string>(argv, argv + argc));
@@ -63,7 +77,10 @@ int main(int argc, char** argv)
 
     // A downloaded update package is handed to the updater here, before any
     // window exists; the process then ends without one.
-    {
+    CCheckUpdate checkUpdate;
+    if (IsUpdatePending()) {
+        checkUpdate.StartUpdateThread();
+    } else {
         MagickRuntime magick;
         if (!magick.IsReady())
             WriteLog(3, L"Main.cpp", __LINE__, L"WinMain", L"%s ImageMagick not ready: %s", L"WinMain",
@@ -71,9 +88,15 @@ int main(int argc, char** argv)
         CWebViewKit webView;
         webView.Bind(WideToAnsi(programFolder) + "/libwebview.so", ShowMissingWebViewEntryPoint);
         // The background update check starts here when RunUpdateFlag is set.
+        if (RunUpdateFlag) checkUpdate.StartCheckDownUpdatePackThread();
         RunMainWindow(appName, configPath);
         webView.Shutdown();
     }
     WriteLog(1, L"Main.cpp", __LINE__, L"WinMain", L"%s 程序已退出！！！", L"WinMain");
+    // A download worker left inside a transfer must not meet static destructors.
+    if (checkUpdate.EndWorkers()) {
+        CLog::Instance().WaitIdle(std::chrono::seconds(2));
+        std::_Exit(0);
+    }
     return 0;
 }

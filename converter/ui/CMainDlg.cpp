@@ -3,6 +3,7 @@
 #include "CAccProgress.h"
 #include "CAnimImg.h"
 #include "CCircleImageUI.h"
+#include "CInstallStatistics.h"
 #include "CLineListUI.h"
 #include "CLinkButton.h"
 #include "CScrollTextUI.h"
@@ -106,6 +107,12 @@ void CMainDlg::InitWindow()
         tab->LaunchWorker();
         m_tabs[static_cast<size_t>(kind)] = std::move(tab);
     }
+    StartInstallerStatistics();
+}
+
+void CMainDlg::StartInstallerStatistics()
+{
+    CInstallStatistics(m_configPath).Start(GetHWND());
 }
 
 CConversionTab& CMainDlg::GetCurrentTab()

@@ -43,6 +43,8 @@ public:
     // The web view's report: 0 loaded, 1 failed, 2 cancelled.
     void OnLoadingFinish(int result);
     void BringToFront();
+    // The once-per-installation report; the last step of InitWindow.
+    void StartInstallerStatistics();
     void ExitApplication();
 
 protected:
