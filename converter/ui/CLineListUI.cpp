@@ -46,7 +46,10 @@ bool CLineListUI::AddRow(ConversionItem* item)
                                                       : m_rowBuilder.Create(L"LineItem.xml", nullptr, m_pManager);
     if (!row) return false;
     row->SetTag(reinterpret_cast<duikit::UINT_PTR>(item));
-    if (!AddAt(row, 0)) {
+    // A new item carries its tab's largest id, so the end is where SortRows
+    // puts it anyway; appending spares moving every row (and re-indexing the
+    // whole list) once per added file.
+    if (!Add(row)) {
         delete row;
         return false;
     }

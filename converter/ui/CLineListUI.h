@@ -14,8 +14,9 @@ public:
     const wchar_t* GetClass() const override { return L"LineList"; }
     void* GetInterface(std::wstring_view name) override;
 
-    // Builds a row for item and puts it at the top; false (and no row) when the
-    // template cannot be built or the row not inserted.
+    // Builds a row for item and adds it to the list; false (and no row) when
+    // the template cannot be built or the row not inserted. SortRows puts it
+    // in its place.
     bool AddRow(ConversionItem* item);
     // The item shown at index, or null outside the rows.
     ConversionItem* GetRowItem(int index) const;
