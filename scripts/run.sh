@@ -9,11 +9,12 @@ cmake --build --preset default -j "$(nproc)"
 
 converter=build/bin/Pictavo.exe
 if [ ! -x "$converter" ]; then
-  echo "The converter is not part of this build yet; the libraries and tests are." >&2
+  echo "The build did not produce $converter; see its output above." >&2
   exit 1
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display: run it under a virtual one, e.g. 'xvfb-run -a $converter'." >&2
+  echo "No display to show the converter on. Run it on a virtual one:" >&2
+  echo "  xvfb-run -a bash scripts/run.sh      (or, once built: xvfb-run -a $converter)" >&2
   exit 1
 fi
 exec "$converter" "$@"
