@@ -14,6 +14,8 @@ public:
     HeldInput& operator=(const HeldInput&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
+    // Waits (bounded) until a thread of this process is held opening the pipe.
+    bool WaitUntilHeld() const;
     // Waits (bounded) until the worker has opened the pipe, then lets it go on.
     bool Release();
 

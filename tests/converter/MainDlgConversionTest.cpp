@@ -130,6 +130,7 @@ TEST_F(MainDlgConversionTest, CancelEndsTheRunAfterTheItemAtHandAndAStartRunsEve
     for (const auto& path : CopyInputs(rest)) paths.push_back(path);
     tab.AddFiles(paths);
     ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_start_conv"));
+    ASSERT_TRUE(held.WaitUntilHeld()) << "the worker never reached the first item";
     ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_cancel_conv"));
     EXPECT_FALSE(tab.IsBusy());
     EXPECT_TRUE(Control(L"nc_btn_start_conv")->IsVisible());
