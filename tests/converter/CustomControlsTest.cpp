@@ -6,6 +6,7 @@
 #include "CCircleImageUI.h"
 #include "CLinkButton.h"
 #include "CPixelImage.h"
+#include "CRenderEngine.h"
 #include "CScrollTextUI.h"
 #include "FramePattern.h"
 #include "InputSimulation.h"
@@ -343,6 +344,25 @@ TEST_F(ControlWindowTest, LinkButtonTakesItsHoverFontWhileTheMouseIsOverIt)
     EXPECT_EQ(link->CurrentFont(), 1);
     SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{150, 80});
     EXPECT_EQ(link->CurrentFont(), 0);
+}
+
+TEST(LoadingFramesTest, TheMainWindowsAnimationFindsEachOfItsFramesInTheSkin)
+{
+    CPaintManagerUI::ClearResourceZip();
+    CPaintManagerUI::SetResourcePath(PICTAVO_CONVERTER_SKIN_DIR);
+    ConverterControls controls;
+    LayoutHost host;
+    host.callback = &controls;
+    const HWND hwnd = host.Open(L"MainDlg.xml", 1000, 640);
+    CControlUI* found = host.Find(L"loadingAnim");
+    ASSERT_NE(found, nullptr);
+    auto* anim = static_cast<CAnimImg*>(found->GetInterface(L"AnimImg"));
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->GetFrames().size(), 12u);
+    for (const std::wstring& frame : anim->GetFrames())
+        EXPECT_TRUE(CRenderEngine::DrawImageString(nullptr, &host.pm, RECT{0, 0, 48, 48}, RECT{0, 0, 48, 48}, frame))
+            << "the skin has no " << testing::PrintToString(frame);
+    DestroyWindow(hwnd);
 }
 
 TEST(ConverterControlsTest, EachAnswersItsOwnTagOnly)
