@@ -9,6 +9,17 @@
 #include <stdexcept>
 #include <string>
 
+namespace {
+
+// The sanitizer build must meet the real fault instead of reporting the store first.
+__attribute__((no_sanitize("undefined"))) void WriteThroughNull()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     CCrashHandler crashHandler;
@@ -19,10 +30,8 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::string mode = argv[2];
-    if (mode == "null") {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-    }
+    if (mode == "null")
+        WriteThroughNull();
     if (mode == "terminate")
         throw std::runtime_error("nobody catches this");
     return 0;
