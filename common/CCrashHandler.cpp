@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -148,8 +149,10 @@ void StartNoticeProcess(bool reportWritten)
     g_noticeEnvironment[count++] = const_cast<char*>(reportWritten ? kWrittenYes : kWrittenNo);
     g_noticeEnvironment[count] = nullptr;
 
-    // vfork runs no fork handlers, which could wait on a lock the crash left taken.
-    if (vfork() == 0) {
+    // The bare system call runs no fork handlers, which could wait on a lock
+    // the crash left taken, and gives the child a copy of the crashed stack
+    // rather than a share of it.
+    if (syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr) == 0) {
         sigset_t nothingBlocked;
         sigemptyset(&nothingBlocked);
         sigprocmask(SIG_SETMASK, &nothingBlocked, nullptr);  // the crashed signal is blocked here

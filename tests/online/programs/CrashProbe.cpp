@@ -5,6 +5,7 @@
 #include "CCrashHandler.h"
 #include "StringUtils.h"
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -26,8 +27,10 @@ int main(int argc, char** argv)
     if (argc != 3)
         return 2;
     if (const auto notice = CCrashHandler::TakeCrashNotice()) {
-        std::ofstream(std::string(argv[1]) + "/notice.txt") << WideToAnsi(*notice) << "\n" << argv[2] << "\n";
-        return 0;
+        // Appears whole or not at all for the test that waits for it.
+        const std::string record = std::string(argv[1]) + "/notice.txt";
+        std::ofstream(record + ".part") << WideToAnsi(*notice) << "\n" << argv[2] << "\n";
+        return std::rename((record + ".part").c_str(), record.c_str()) == 0 ? 0 : 1;
     }
     const std::string mode = argv[2];
     if (mode == "null")
