@@ -18,6 +18,15 @@
 // the order every iteration, and reports engine / bare for real and processor
 // time: a change of load falls on both alike, so a few percent can be read.
 //
+// What to expect on small files: starting convert costs about 10 million
+// instructions of its own (linking 34 libraries, reading ImageMagick's XML
+// files) plus the kernel's exec and page faults, some 13-15 ms of processor
+// time; converting a 160 x 120 JPEG costs 5.3 million instructions in process
+// (64 x 48: 2.1 million, 320 x 240: 15.8 million), most of it in the codecs.
+// The ratio to spawn_convert therefore falls as the photos grow, for the bare
+// command as much as for the engine, whose own share is about 1 %. Writing
+// PNG is dearer still: zlib at ImageMagick's default level spends most of it.
+//
 // Run it with --benchmark_enable_random_interleaving=true, so that a change of
 // load does not fall on one variant only, and --benchmark_format=json into
 // engine_bench_table.py for the medians and ratios.
@@ -219,8 +228,8 @@ struct ConversionCase {
     std::function<std::vector<Job>()> jobs;
     // Large cases run once per repetition.
     bool large;
-    // Also run as engine_vs_bare.
-    bool paired = false;
+    // Repetitions of engine_vs_bare; 0 for none.
+    int pairedRepetitions = 0;
 };
 
 std::vector<Job> JpegBatch(const std::vector<std::string>& inputs, const char* extension)
@@ -235,9 +244,9 @@ const ConversionCase kCases[] = {
     {"png_160x120_to_jpg", [] { return std::vector<Job>{{ConversionCorpus::Get().smallPng, Output("small.jpg")}}; },
      false},
     {"jpeg_4000x3000_to_png", [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.png")}}; },
-     true, true},
+     true, 3},
     {"jpeg_4000x3000_to_bmp", [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.bmp")}}; },
-     true, true},
+     true, 9},
     {"heic_1600x1200_to_jpg", [] { return std::vector<Job>{{ConversionCorpus::Get().heic, Output("photo.jpg")}}; },
      true},
     {"psd_2000x1500_to_png",
@@ -378,13 +387,13 @@ const bool g_registered = [] {
             if (c.large)
                 benchmark->Iterations(1);
         }
-        if (c.paired) {
+        if (c.pairedRepetitions > 0) {
             benchmark::RegisterBenchmark((std::string(c.name) + "/engine_vs_bare").c_str(),
                                          [&c](benchmark::State& state) { EngineAgainstBare(state, c.jobs()); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(2)
-                ->Repetitions(3)
+                ->Repetitions(c.pairedRepetitions)
                 ->ReportAggregatesOnly(true);
         }
     }
