@@ -123,7 +123,9 @@ protected:
 
     std::map<std::string, std::string> Environment() const
     {
-        return {{"PICTAVO_STANDIN_RECORD", m_record.string()}, {"QT_QPA_PLATFORM", "offscreen"}};
+        return {{"PICTAVO_STANDIN_RECORD", m_record.string()},
+                {"QT_QPA_PLATFORM", "offscreen"},
+                {"LSAN_OPTIONS", "suppressions=" PICTAVO_UPDATER_LSAN_SUPPRESSIONS ":print_suppressions=0"}};
     }
 
     std::string RestartLine() const
