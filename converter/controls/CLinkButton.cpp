@@ -3,7 +3,6 @@
 #include "AttributeParsing.h"
 #include "CRenderEngine.h"
 #include "KitGeometry.h"
-#include "shell/ShellOpen.h"
 
 const wchar_t* CLinkButton::GetClass() const { return L"LinkButton"; }
 
@@ -18,20 +17,12 @@ int CLinkButton::CurrentFont() const
     return hotOrPushed && m_hoverFont >= 0 ? m_hoverFont : m_font;
 }
 
-bool CLinkButton::Activate()
-{
-    if (!IsVisible() || !IsEnabled()) return false;
-    if (!m_url.empty()) duikit::ShellOpen(m_url);
-    return CButtonUI::Activate();
-}
-
 void CLinkButton::SetAttribute(std::wstring_view name, std::wstring_view value)
 {
-    if (duikit::EqualsNoCase(name, L"hFont")) {
+    if (name == L"hFont") {
         m_hoverFont = static_cast<int>(duikit::ParseInt(value));
         Invalidate();
     }
-    else if (name == L"url") m_url = value;
     else CButtonUI::SetAttribute(name, value);
 }
 

@@ -21,12 +21,16 @@ void* CScrollTextUI::GetInterface(std::wstring_view name)
 
 duikit::UINT CScrollTextUI::GetControlFlags() const { return m_hovered ? duikit::UIFLAG_SETCURSOR : 0; }
 
+int CScrollTextUI::CurrentFont() const { return m_hovered && m_hoverFont >= 0 ? m_hoverFont : m_font; }
+
 duikit::RECT CScrollTextUI::TextBox() const { return duikit::DeflateRect(m_rcItem, m_rcTextPadding); }
 
 duikit::RECT CScrollTextUI::VisibleTextRect() const
 {
     const duikit::RECT box = TextBox();
     const long left = box.left - m_scrollOffset;
+    // Clipped to the box on the right as well: a point beyond the control
+    // must count as having left the text, or the line would stay stopped.
     return duikit::RECT{std::max(box.left, left), box.top, std::min(box.right, left + m_textWidth), box.bottom};
 }
 
@@ -37,38 +41,17 @@ void CScrollTextUI::MeasureText()
                                     duikit::DT_CALCRECT | duikit::DT_SINGLELINE);
     m_textWidth = m_text.empty() ? 0 : duikit::RectWidth(rc);
     m_scrollOffset = 0;
-    UpdateScrolling();
-}
-
-void CScrollTextUI::UpdateScrolling()
-{
-    if (!m_pManager) return;
-    const bool overflows = m_textWidth > duikit::RectWidth(TextBox());
-    if (overflows && !m_hovered && IsEnabled()) {
-        SetTimer(kScrollTimerId, kScrollPeriodMs);
-        return;
-    }
-    KillTimer(kScrollTimerId);
-    if (!overflows) m_scrollOffset = 0;
 }
 
 void CScrollTextUI::SetPos(duikit::RECT rc, bool needInvalidate)
 {
-    const duikit::RECT old = m_rcItem;
     CTextUI::SetPos(rc, needInvalidate);
-    // Layout repeats positions often; only a new box restarts the line.
-    if (!(old == m_rcItem)) MeasureText();
+    MeasureText();
 }
 
 void CScrollTextUI::SetText(std::wstring_view text)
 {
     CTextUI::SetText(text);
-    MeasureText();
-}
-
-void CScrollTextUI::DoInit()
-{
-    CTextUI::DoInit();
     MeasureText();
 }
 
@@ -79,11 +62,21 @@ void CScrollTextUI::Advance()
     Invalidate();
 }
 
-void CScrollTextUI::SetHovered(bool hovered)
+void CScrollTextUI::OnMouseEnter(duikit::POINT pt)
 {
-    if (hovered == m_hovered) return;
-    m_hovered = hovered;
-    UpdateScrolling();
+    if (!IsEnabled() || !duikit::PtInRect(VisibleTextRect(), pt)) return;
+    m_hovered = true;
+    KillTimer(kScrollTimerId);
+    Invalidate();
+}
+
+void CScrollTextUI::OnMouseLeave(duikit::POINT pt)
+{
+    // Still on the text (a control floating over it took the hover): the
+    // next leave decides.
+    if (duikit::PtInRect(VisibleTextRect(), pt) || !IsEnabled()) return;
+    m_hovered = false;
+    SetTimer(kScrollTimerId, kScrollPeriodMs);
     Invalidate();
 }
 
@@ -91,25 +84,24 @@ void CScrollTextUI::DoEvent(duikit::TEventUI& event)
 {
     switch (event.Type) {
     case duikit::UIEVENT_TIMER:
-        if (event.wParam == kScrollTimerId) Advance();
-        return;
+        if (event.wParam == kScrollTimerId) return Advance();
+        break;
     case duikit::UIEVENT_MOUSEENTER:
-    case duikit::UIEVENT_MOUSEMOVE:
-        if (IsEnabled()) SetHovered(duikit::PtInRect(VisibleTextRect(), event.ptMouse));
-        return;
+        return OnMouseEnter(event.ptMouse);
     case duikit::UIEVENT_MOUSELEAVE:
-        SetHovered(false);
-        return;
+        return OnMouseLeave(event.ptMouse);
     case duikit::UIEVENT_BUTTONUP:
         if (IsEnabled() && duikit::PtInRect(VisibleTextRect(), event.ptMouse) && m_pManager)
             m_pManager->SendNotify(this, L"click");
         return;
     case duikit::UIEVENT_SETCURSOR:
+        // The kit asks every control under the mouse; only the text shows the hand.
         if (m_hovered && m_pManager) m_pManager->SetCursor(duikit::IDC_HAND);
         return;
     default:
-        CTextUI::DoEvent(event);
+        break;
     }
+    CTextUI::DoEvent(event);
 }
 
 void CScrollTextUI::SetAttribute(std::wstring_view name, std::wstring_view value)
@@ -126,7 +118,6 @@ void CScrollTextUI::PaintText(duikit::HDC hDC)
     const long left = box.left - m_scrollOffset;
     const duikit::CRenderClip clip(hDC, box);
     duikit::RECT line{left, box.top, std::max(box.right, left + m_textWidth), box.bottom};
-    const int font = m_hovered && m_hoverFont >= 0 ? m_hoverFont : m_font;
-    duikit::CRenderEngine::DrawText(hDC, m_pManager, line, m_text, CurrentTextColor(), font,
+    duikit::CRenderEngine::DrawText(hDC, m_pManager, line, m_text, CurrentTextColor(), CurrentFont(),
                                     duikit::DT_SINGLELINE | duikit::DT_VCENTER | duikit::DT_LEFT);
 }

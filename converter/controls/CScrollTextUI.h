@@ -2,10 +2,11 @@
 
 #include "controls/CTextUI.h"
 
-// One line of text running from right to left when it is wider than its box
-// ("speed" pixels every 20 ms, re-entering from the right edge once it has
-// left). Text that fits stands still. The mouse over the text pauses it and
-// shows it in the "hfont" font; a release over the text raises "click".
+// One line of text running from right to left, "speed" pixels every 20 ms;
+// once it has run out on the left it re-enters from the right edge, whatever
+// its length. It stands still until the mouse has entered the text and left
+// it once; while the mouse is on the text it stops and shows the "hfont"
+// font, and a release on the text raises "click".
 class CScrollTextUI : public duikit::CTextUI {
 public:
     static constexpr duikit::UINT kScrollTimerId = 13;
@@ -18,10 +19,11 @@ public:
     int GetScrollOffset() const { return m_scrollOffset; }
     long GetTextWidth() const { return m_textWidth; }
     bool IsHovered() const { return m_hovered; }
+    // The font the text is drawn with in the current state.
+    int CurrentFont() const;
 
     void SetPos(duikit::RECT rc, bool needInvalidate = true) override;
     void SetText(std::wstring_view text) override;
-    void DoInit() override;
     void DoEvent(duikit::TEventUI& event) override;
     void SetAttribute(std::wstring_view name, std::wstring_view value) override;
     void PaintText(duikit::HDC hDC) override;
@@ -29,13 +31,12 @@ public:
 private:
     duikit::RECT TextBox() const;
     // The part of the line inside the box at the current offset: what the
-    // mouse can hover.
+    // mouse can hover and click.
     duikit::RECT VisibleTextRect() const;
     void MeasureText();
-    // Runs the timer exactly while the text overflows and the mouse is away.
-    void UpdateScrolling();
     void Advance();
-    void SetHovered(bool hovered);
+    void OnMouseEnter(duikit::POINT pt);
+    void OnMouseLeave(duikit::POINT pt);
 
     bool m_hovered = false;
     int m_hoverFont = -1;

@@ -12,7 +12,6 @@
 #include "InputSimulation.h"
 #include "TempDir.h"
 #include "WindowApi.h"
-#include "shell/ShellOpen.h"
 
 #include <gtest/gtest.h>
 
@@ -237,16 +236,23 @@ TEST_F(ControlWindowTest, CircleImageWithAnUnreadablePictureDrawsNothing)
     EXPECT_EQ(PixelAt(30, 30), kWhite);
 }
 
-TEST_F(ControlWindowTest, ScrollTextRunsLongTextLeftAndBringsItBackFromTheRight)
+TEST_F(ControlWindowTest, ShortScrollTextStartsOnceTheMouseHasLeftItAndReentersFromTheRight)
 {
     auto* text = Open<CScrollTextUI>(
-        L"<ScrollTextUI name=\"c\" float=\"true\" pos=\"0,0,60,20\" speed=\"3\" "
-        L"text=\"a line of text far too long for sixty pixels\"/>",
-        L"ScrollTextUI");
+        L"<ScrollTextUI name=\"c\" float=\"true\" pos=\"0,0,190,20\" speed=\"7\" text=\"short\"/>", L"ScrollTextUI");
     ASSERT_NE(text, nullptr);
-    ASSERT_GT(text->GetTextWidth(), 60);
-    PUMP_UNTIL(text->GetScrollOffset() > 0, kDeadlineMs, "the long text to start scrolling");
+    const long width = text->GetTextWidth();
+    ASSERT_GT(width, 0);
+    ASSERT_LT(width, 190) << "the trap needs text that fits its box";
+    EXPECT_FALSE(text->KillTimer(CScrollTextUI::kScrollTimerId)) << "nothing scrolls before the mouse has left the text";
 
+    SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{3, 10});
+    ASSERT_TRUE(text->IsHovered());
+    SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{150, 80});
+    ASSERT_FALSE(text->IsHovered());
+    PUMP_UNTIL(text->GetScrollOffset() > 0, kDeadlineMs, "the text to scroll once the mouse has left it");
+
+    // From here the ticks are ours, so every step can be checked.
     ASSERT_TRUE(text->KillTimer(CScrollTextUI::kScrollTimerId));
     int previous = text->GetScrollOffset();
     bool wrapped = false;
@@ -254,96 +260,96 @@ TEST_F(ControlWindowTest, ScrollTextRunsLongTextLeftAndBringsItBackFromTheRight)
         Tick(text, CScrollTextUI::kScrollTimerId);
         wrapped = text->GetScrollOffset() < previous;
         if (!wrapped) {
-            EXPECT_EQ(text->GetScrollOffset(), previous + 3);
+            EXPECT_EQ(text->GetScrollOffset(), previous + 7);
+            previous = text->GetScrollOffset();
         }
-        previous = text->GetScrollOffset();
     }
     ASSERT_TRUE(wrapped);
-    EXPECT_EQ(text->GetScrollOffset(), -60) << "it re-enters at the right edge";
+    EXPECT_LE(previous, width) << "it wraps only once the whole line has gone out on the left";
+    EXPECT_GT(previous + 7, width);
+    EXPECT_EQ(text->GetScrollOffset(), -190) << "it re-enters at the right edge";
+    Tick(text, CScrollTextUI::kScrollTimerId);
+    EXPECT_EQ(text->GetScrollOffset(), -183);
 
-    text->SetText(L"another line that is also much wider than sixty pixels");
+    text->SetPos(text->GetPos());
+    EXPECT_EQ(text->GetScrollOffset(), 0) << "a new position starts the line again";
+    Tick(text, CScrollTextUI::kScrollTimerId, 3);
+    text->SetText(L"a line of text far too long for its box of a hundred and ninety pixels");
+    EXPECT_GT(text->GetTextWidth(), 190) << "new text is measured";
     EXPECT_EQ(text->GetScrollOffset(), 0) << "new text starts at its beginning";
 }
 
-TEST_F(ControlWindowTest, ScrollTextThatFitsStandsStill)
-{
-    auto* text = Open<CScrollTextUI>(L"<ScrollTextUI name=\"c\" float=\"true\" pos=\"0,0,190,20\" text=\"short\"/>",
-                                     L"ScrollTextUI");
-    ASSERT_NE(text, nullptr);
-    PumpMessagesUntil([] { return false; }, 150);
-    EXPECT_EQ(text->GetScrollOffset(), 0);
-    EXPECT_FALSE(text->KillTimer(CScrollTextUI::kScrollTimerId)) << "no timer runs for text that fits";
-}
-
-TEST_F(ControlWindowTest, ScrollTextPausesUnderTheMouseAndClicksOnTheText)
+TEST_F(ControlWindowTest, ScrollTextStopsUnderTheMouseAndClicksOnlyOnTheText)
 {
     auto* text = Open<CScrollTextUI>(
-        L"<ScrollTextUI name=\"c\" float=\"true\" pos=\"0,0,60,20\" speed=\"1\" "
-        L"text=\"a line of text far too long for sixty pixels\"/>",
+        L"<ScrollTextUI name=\"c\" float=\"true\" pos=\"0,0,190,20\" text=\"short\" font=\"0\" hfont=\"1\"/>",
         L"ScrollTextUI");
     ASSERT_NE(text, nullptr);
-    SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{30, 10});
-    EXPECT_TRUE(text->IsHovered());
-    EXPECT_NE(text->GetControlFlags(), 0u) << "the hand cursor while hovered";
-    const int paused = text->GetScrollOffset();
-    PumpMessagesUntil([] { return false; }, 100);
-    EXPECT_EQ(text->GetScrollOffset(), paused);
+    ASSERT_LT(text->GetTextWidth(), 150) << "the trap needs room beside the text";
+    SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{150, 10});
+    EXPECT_FALSE(text->IsHovered()) << "entering beside the text is not being on it";
+    SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{150, 80});
+    ASSERT_TRUE(text->KillTimer(CScrollTextUI::kScrollTimerId)) << "leaving starts the scrolling";
+    ASSERT_TRUE(text->SetTimer(CScrollTextUI::kScrollTimerId, CScrollTextUI::kScrollPeriodMs));
 
-    SimulateClick(hwnd, POINT{30, 10});
-    EXPECT_EQ(host.notes, (std::vector<std::pair<std::wstring, std::wstring>>{{L"click", L"c"}}));
+    SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{3, 10});
+    ASSERT_TRUE(text->IsHovered());
+    EXPECT_FALSE(text->KillTimer(CScrollTextUI::kScrollTimerId)) << "the mouse on the text stops it";
+    EXPECT_EQ(text->CurrentFont(), 1);
+    EXPECT_EQ(text->GetControlFlags(), UIFLAG_SETCURSOR) << "the hand cursor while hovered";
+
+    // A leave that still finds the mouse on the text (something floating
+    // over it took the hover) changes nothing.
+    TEventUI leave;
+    leave.Type = UIEVENT_MOUSELEAVE;
+    leave.ptMouse = POINT{3, 10};
+    text->Event(leave);
+    EXPECT_TRUE(text->IsHovered());
+    EXPECT_FALSE(text->KillTimer(CScrollTextUI::kScrollTimerId));
+
+    SimulateClick(hwnd, POINT{3, 10});
+    SimulateClick(hwnd, POINT{150, 10});
+    EXPECT_EQ(host.notes, (std::vector<std::pair<std::wstring, std::wstring>>{{L"click", L"c"}}))
+        << "a release beside the text is no click";
 
     SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{150, 80});
     EXPECT_FALSE(text->IsHovered());
-    PUMP_UNTIL(text->GetScrollOffset() != paused, kDeadlineMs, "scrolling to resume once the mouse has left");
+    EXPECT_EQ(text->CurrentFont(), 0);
+    EXPECT_EQ(text->GetControlFlags(), 0u);
+    EXPECT_TRUE(text->KillTimer(CScrollTextUI::kScrollTimerId)) << "leaving starts it again";
 }
 
-TEST_F(ControlWindowTest, LinkButtonOpensItsAddressThroughTheShellAndRaisesClick)
+TEST_F(ControlWindowTest, LinkButtonTakesItsHoverFontOnlyWhileHotOrPushed)
 {
-    std::vector<std::wstring> opened;
-    SetShellOpenHandler([&](const std::wstring& target) {
-        opened.push_back(target);
-        return true;
-    });
-    auto* link = Open<CLinkButton>(L"<LinkButton name=\"c\" float=\"true\" pos=\"0,0,100,20\" text=\"more\" "
-                                   L"url=\"http://127.0.0.1/help\"/>",
-                                   L"LinkButton");
-    ASSERT_NE(link, nullptr);
-    SimulateClickOn(hwnd, L"c");
-    SetShellOpenHandler(nullptr);
-    EXPECT_EQ(opened, (std::vector<std::wstring>{L"http://127.0.0.1/help"}));
-    EXPECT_EQ(host.notes, (std::vector<std::pair<std::wstring, std::wstring>>{{L"click", L"c"}}));
-}
-
-TEST_F(ControlWindowTest, DisabledOrAddresslessLinkButtonsOpenNothing)
-{
-    std::vector<std::wstring> opened;
-    SetShellOpenHandler([&](const std::wstring& target) {
-        opened.push_back(target);
-        return true;
-    });
-    hwnd = host.Open(L"<Window size=\"200,100\"><VerticalLayout>"
-                     L"<LinkButton name=\"plain\" height=\"20\" text=\"plain\"/>"
-                     L"<LinkButton name=\"off\" height=\"20\" text=\"off\" url=\"http://127.0.0.1/\" enabled=\"false\"/>"
-                     L"<Control/></VerticalLayout></Window>",
-                     200, 100);
-    host.pm.UpdateLayout();
-    SimulateClickOn(hwnd, L"plain");
-    SimulateClickOn(hwnd, L"off");
-    SetShellOpenHandler(nullptr);
-    EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(host.notes, (std::vector<std::pair<std::wstring, std::wstring>>{{L"click", L"plain"}}));
-}
-
-TEST_F(ControlWindowTest, LinkButtonTakesItsHoverFontWhileTheMouseIsOverIt)
-{
-    auto* link = Open<CLinkButton>(
-        L"<LinkButton name=\"c\" float=\"true\" pos=\"0,0,100,20\" text=\"more\" font=\"0\" hFont=\"1\"/>", L"LinkButton");
-    ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->CurrentFont(), 0);
-    SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{50, 10});
-    EXPECT_EQ(link->CurrentFont(), 1);
-    SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{150, 80});
-    EXPECT_EQ(link->CurrentFont(), 0);
+    Open<CLinkButton>(L"<LinkButton name=\"c\" float=\"true\" pos=\"0,0,100,20\" text=\"more\" font=\"0\" hFont=\"1\"/>"
+                      L"<LinkButton name=\"plain\" float=\"true\" pos=\"0,40,100,60\" text=\"more\" font=\"0\"/>",
+                      L"LinkButton");
+    struct Row {
+        const wchar_t* name;
+        POINT inside;
+        int hoverFont;  // expected while hot or pushed
+    };
+    const Row rows[] = {{L"c", {50, 10}, 1}, {L"plain", {50, 50}, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.hoverFont == 1 ? "with a hover font" : "without a hover font");
+        CControlUI* found = host.Find(row.name);
+        auto* link = found ? static_cast<CLinkButton*>(found->GetInterface(L"LinkButton")) : nullptr;
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->CurrentFont(), 0);
+        SimulateMouse(hwnd, WM_MOUSEMOVE, row.inside);
+        EXPECT_EQ(link->CurrentFont(), row.hoverFont) << "hot";
+        SimulateMouse(hwnd, WM_LBUTTONDOWN, row.inside);
+        // The mouse gone while the press is held: pushed without being hot.
+        TEventUI leave;
+        leave.Type = UIEVENT_MOUSELEAVE;
+        leave.ptMouse = POINT{150, 80};
+        link->Event(leave);
+        ASSERT_EQ(link->GetButtonState() & (UISTATE_HOT | UISTATE_PUSHED), UINT{UISTATE_PUSHED});
+        EXPECT_EQ(link->CurrentFont(), row.hoverFont) << "pushed";
+        SimulateMouse(hwnd, WM_LBUTTONUP, POINT{150, 80});
+        SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{150, 80});
+        EXPECT_EQ(link->CurrentFont(), 0) << "away";
+    }
 }
 
 TEST(LoadingFramesTest, TheMainWindowsAnimationFindsEachOfItsFramesInTheSkin)
