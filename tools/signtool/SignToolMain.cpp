@@ -4,12 +4,11 @@
 // has). The private key lives outside the repository; its file is named on
 // the command line for every run.
 #include "CodeSignature.h"
+#include "SigningKeyFile.h"
 
 #include "TextEncoding.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -22,17 +21,6 @@ int Usage()
 {
     std::fputs("usage: pictavo-sign --key <private-key.pem> <file>...\n", stderr);
     return kExitUsage;
-}
-
-bool ReadKeyFile(const char* path, std::string& pem)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    pem = text.str();
-    return true;
 }
 
 const char* Describe(SignStatus status)
@@ -57,7 +45,7 @@ int main(int argc, char** argv)
     if (argc < 4 || std::string_view(argv[1]) != "--key")
         return Usage();
     std::string pem;
-    if (!ReadKeyFile(argv[2], pem)) {
+    if (!ReadSigningKeyFile(argv[2], pem)) {
         std::fprintf(stderr, "pictavo-sign: cannot read key file %s\n", argv[2]);
         return kExitFailure;
     }
