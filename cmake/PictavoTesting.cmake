@@ -1,10 +1,13 @@
 include(GoogleTest)
 
-# pictavo_add_test(<target> LABELS <area> [e2e|fuzz ...] SOURCES ... [LIBS ...])
+# pictavo_add_test(<target> LABELS <area> [e2e|fuzz ...] SOURCES ... [LIBS ...]
+#                  [TIMEOUT <s>] [RESOURCE_LOCK <name>])
 # Every test binary runs inside a fresh sandbox (HOME, XDG folders, TMPDIR and
 # the key-store root point into a temporary folder), set up by the shared main.
+# Tests sharing a RESOURCE_LOCK never run beside each other (for example those
+# that start or end programs found by name anywhere on the machine).
 function(pictavo_add_test target)
-  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;RESOURCE_LOCK" "LABELS;SOURCES;LIBS" ${ARGN})
   if(NOT T_LABELS)
     message(FATAL_ERROR "${target}: every test needs a LABELS area")
   endif()
@@ -20,8 +23,12 @@ function(pictavo_add_test target)
   # Discovery cannot hand a list-valued property on, so the labels are set by a
   # script that ctest runs after the discovered tests are defined.
   set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+  set(properties "LABELS \"${T_LABELS}\"")
+  if(T_RESOURCE_LOCK)
+    string(APPEND properties " RESOURCE_LOCK ${T_RESOURCE_LOCK}")
+  endif()
   file(WRITE ${labels_script}
-    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES ${properties})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()
 
