@@ -9,7 +9,11 @@
 #include <string>
 #include <thread>
 
-HeldInput::HeldInput(std::filesystem::path path) : m_path(std::move(path)) { ::mkfifo(m_path.c_str(), 0600); }
+HeldInput::HeldInput(std::filesystem::path path, std::string content)
+    : m_path(std::move(path)), m_content(std::move(content))
+{
+    ::mkfifo(m_path.c_str(), 0600);
+}
 
 HeldInput::~HeldInput() { Release(); }
 
@@ -36,7 +40,9 @@ bool HeldInput::Release()
     while (std::chrono::steady_clock::now() < deadline) {
         const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) {
+            const bool written = ::write(fd, m_content.data(), m_content.size()) == static_cast<ssize_t>(m_content.size());
             ::close(fd);
+            if (!written) return false;
             m_released = true;
             return true;
         }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 // An input file that holds the worker: a named pipe, so the conversion that
-// opens it waits until the test releases it (then it fails, finding no
-// image). Lets a test look at a tab while its run is certainly under way.
+// opens it waits until the test releases it with the file's content. Lets a
+// test look at a tab while its run is certainly under way.
 class HeldInput {
 public:
-    explicit HeldInput(std::filesystem::path path);
+    // content: what the pipe delivers on release (at most a pipe buffer full).
+    HeldInput(std::filesystem::path path, std::string content);
     // Releases the reader if the test has not.
     ~HeldInput();
     HeldInput(const HeldInput&) = delete;
@@ -16,10 +18,11 @@ public:
     const std::filesystem::path& path() const { return m_path; }
     // Waits (bounded) until a thread of this process is held opening the pipe.
     bool WaitUntilHeld() const;
-    // Waits (bounded) until the worker has opened the pipe, then lets it go on.
+    // Waits (bounded) until the worker has opened the pipe, then hands it the content.
     bool Release();
 
 private:
     std::filesystem::path m_path;
+    std::string m_content;
     bool m_released = false;
 };

@@ -124,7 +124,7 @@ TEST_F(MainDlgConversionTest, TheWindowWithConvertedAndFailedRowsRendersAsItsPic
 TEST_F(MainDlgConversionTest, CancelEndsTheRunAfterTheItemAtHandAndAStartRunsEverythingAgain)
 {
     CConversionTab& tab = Tab(TabKind::Normal);
-    HeldInput held(Inputs() / "held.png");
+    HeldInput held(Inputs() / "held.png", ReadTextFile(FixturePath("quadrants.png")));
     const std::vector<Input> rest = {{"quadrants.png", "a.png", "a.png"}, {"quadrants.jpg", "b.jpg", "b.png"}};
     std::vector<std::wstring> paths = {Wide(held.path())};
     for (const auto& path : CopyInputs(rest)) paths.push_back(path);
@@ -137,8 +137,9 @@ TEST_F(MainDlgConversionTest, CancelEndsTheRunAfterTheItemAtHandAndAStartRunsEve
     EXPECT_FALSE(Control(L"nc_btn_cancel_conv")->IsVisible());
 
     ASSERT_TRUE(held.Release());
-    ASSERT_TRUE(PumpMessagesUntil([&] { return tab.GetItems()[0]->state == ItemState::Failed; }, kDeadlineMs));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return tab.GetItems()[0]->progress == 100; }, kDeadlineMs));
     PumpPendingMessages();
+    ExpectRow(TabKind::Normal, 0, {"quadrants.png", "held.png", "held.png"});
     EXPECT_EQ(tab.GetItems()[1]->progress, 0) << "items after the cancel are not converted";
     EXPECT_FALSE(std::filesystem::exists(output / "a.png"));
 

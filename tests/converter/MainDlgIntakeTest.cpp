@@ -3,6 +3,7 @@
 #include "ConfigStore.h"
 #include "ConversionWorker.h"
 #include "ConverterMessages.h"
+#include "EngineFixtures.h"
 #include "FileTypes.h"
 #include "HeldInput.h"
 #include "InputSimulation.h"
@@ -210,14 +211,14 @@ TEST_F(MainWindowTest, AnOutputOptionSetsEveryRowOfItsTabOnly)
 
 TEST_F(MainWindowTest, ABusyTabRefusesChangesWithAToastAndLeavesTheOtherTabsAlone)
 {
-    ASSERT_TRUE(SimulateClickOn(hwnd, L"op_heic"));
-    CConversionTab& tab = Tab(TabKind::Heic);
-    HeldInput held(Inputs() / "held.heic");
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"op_normal"));
+    CConversionTab& tab = Tab(TabKind::Normal);
+    HeldInput held(Inputs() / "held.png", ReadTextFile(FixturePath("quadrants.png")));
     tab.AddFiles({Wide(held.path())});
     tab.StartConversion();
     ASSERT_TRUE(tab.IsBusy());
-    EXPECT_FALSE(Control(L"hc_btn_start_conv")->IsVisible());
-    EXPECT_TRUE(Control(L"hc_btn_cancel_conv")->IsVisible());
+    EXPECT_FALSE(Control(L"nc_btn_start_conv")->IsVisible());
+    EXPECT_TRUE(Control(L"nc_btn_cancel_conv")->IsVisible());
 
     const struct {
         const char* what;
@@ -226,12 +227,12 @@ TEST_F(MainWindowTest, ABusyTabRefusesChangesWithAToastAndLeavesTheOtherTabsAlon
     } cases[] = {
         {"add files", [&] { tab.AddFilesByDialog(); }, L"正在处理数据中，请稍后添加..."},
         {"add folder", [&] { tab.AddFolder(); }, L"正在处理数据中，请稍后添加..."},
-        {"add", [&] { tab.AddFiles({L"/p/x.heic"}); }, L"正在处理数据中，请稍后添加..."},
+        {"add", [&] { tab.AddFiles({L"/p/x.png"}); }, L"正在处理数据中，请稍后添加..."},
         {"clear", [&] { tab.ClearList(); }, L"正在处理数据中，请稍后清空..."},
-        {"open folder", [&] { tab.OnRowButton(RowPart(TabKind::Heic, 0, L"op_folder")); }, L"正在处理数据中，请稍后打开..."},
-        {"view", [&] { tab.OnRowButton(RowPart(TabKind::Heic, 0, L"op_scan")); }, L"正在处理数据中，请稍后查看..."},
-        {"settings", [&] { tab.OnRowButton(RowPart(TabKind::Heic, 0, L"op_setting")); }, L"正在处理数据中，请稍后修改..."},
-        {"delete", [&] { tab.OnRowButton(RowPart(TabKind::Heic, 0, L"op_del")); }, L"正在处理数据中，请稍后删除..."},
+        {"open folder", [&] { tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_folder")); }, L"正在处理数据中，请稍后打开..."},
+        {"view", [&] { tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_scan")); }, L"正在处理数据中，请稍后查看..."},
+        {"settings", [&] { tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_setting")); }, L"正在处理数据中，请稍后修改..."},
+        {"delete", [&] { tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_del")); }, L"正在处理数据中，请稍后删除..."},
         {"output folder", [&] { window->ChooseOutputFolder(); }, L"有数据正在处理中，请稍后修改..."},
     };
     bool dialogShown = false;
@@ -247,24 +248,24 @@ TEST_F(MainWindowTest, ABusyTabRefusesChangesWithAToastAndLeavesTheOtherTabsAlon
     EXPECT_EQ(tab.GetItems().size(), 1u);
 
     // A click on the busy tab's option is swallowed; the option stays.
-    auto* png = static_cast<COptionUI*>(Control(L"hc_radio_png"));
-    auto* bmp = static_cast<COptionUI*>(Control(L"hc_radio_bmp"));
-    ASSERT_TRUE(SimulateClickOn(hwnd, L"hc_radio_bmp"));
+    auto* png = static_cast<COptionUI*>(Control(L"nc_radio_png"));
+    auto* bmp = static_cast<COptionUI*>(Control(L"nc_radio_bmp"));
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_radio_bmp"));
     EXPECT_EQ(OpenToastTexts(), std::vector<std::wstring>{L"正在处理数据中，请稍后修改..."});
     EXPECT_TRUE(png->IsSelected());
     EXPECT_FALSE(bmp->IsSelected());
     CloseToasts();
     // Another tab's option still reacts.
-    ASSERT_TRUE(SimulateClickOn(hwnd, L"op_normal"));
-    ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_radio_bmp"));
-    EXPECT_TRUE(static_cast<COptionUI*>(Control(L"nc_radio_bmp"))->IsSelected());
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"op_heic"));
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"hc_radio_bmp"));
+    EXPECT_TRUE(static_cast<COptionUI*>(Control(L"hc_radio_bmp"))->IsSelected());
     EXPECT_TRUE(OpenToastTexts().empty());
 
     ASSERT_TRUE(held.Release());
-    ASSERT_TRUE(WaitUntilIdle(TabKind::Heic));
-    ASSERT_TRUE(SimulateClickOn(hwnd, L"op_heic"));
-    EXPECT_TRUE(Control(L"hc_btn_start_conv")->IsVisible());
-    EXPECT_FALSE(Control(L"hc_btn_cancel_conv")->IsVisible());
+    ASSERT_TRUE(WaitUntilIdle(TabKind::Normal));
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"op_normal"));
+    EXPECT_TRUE(Control(L"nc_btn_start_conv")->IsVisible());
+    EXPECT_FALSE(Control(L"nc_btn_cancel_conv")->IsVisible());
 }
 
 TEST_F(MainWindowTest, TheChosenOutputFolderIsShownInEveryTabAndKeptInTheConfiguration)
