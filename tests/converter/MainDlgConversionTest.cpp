@@ -119,6 +119,13 @@ TEST_F(MainDlgConversionTest, TheWindowWithConvertedAndFailedRowsRendersAsItsPic
     EXPECT_GT(colours.size(), 50u) << "the window painted next to nothing";
     std::filesystem::create_directories(PICTAVO_ARTIFACT_DIR);
     EXPECT_TRUE(picture.SavePng(PICTAVO_ARTIFACT_DIR "/main-window-rows.png"));
+
+    // The compression tab's rows carry the settings button as well.
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"op_compress"));
+    Tab(TabKind::Compress).AddFiles(CopyInputs({{"quadrants.png", "Banner.png", "Banner.png"}}));
+    PumpPendingMessages();
+    EXPECT_TRUE(RowPart(TabKind::Compress, 0, L"op_setting")->IsVisible());
+    EXPECT_TRUE(CPixelImage::FromWindow(hwnd).SavePng(PICTAVO_ARTIFACT_DIR "/compression-tab-rows.png"));
 }
 
 TEST_F(MainDlgConversionTest, CancelEndsTheRunAfterTheItemAtHandAndAStartRunsEverythingAgain)
