@@ -290,6 +290,10 @@ TEST_F(MainWindowTest, TheSignInPageWithoutAWebViewShowsTheErrorOverlayAndBackRe
     EXPECT_EQ(Control(L"loadingTxt")->GetText(), L"线路读取失败，请检测网络是否异常");
     ASSERT_TRUE(SimulateClickOn(hwnd, L"btn_back"));
     EXPECT_EQ(mainTab->GetCurSel(), 0);
+    // The page itself can send the window back as well.
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"btn_login"));
+    PostMessage(hwnd, WM_SHOW_FIRST_PAGE);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return mainTab->GetCurSel() == 0; }, kDeadlineMs));
 
     // Contact and help open the browser and stay on the converter page.
     ASSERT_TRUE(SimulateClickOn(hwnd, L"btn_contact"));
