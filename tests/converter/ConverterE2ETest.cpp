@@ -44,7 +44,9 @@ protected:
         inputs = temp / "My Photos";
         fs::create_directories(output);
         fs::create_directories(inputs);
-        std::ofstream(program / "config.ini") << "[CONFIG]\nout_dir=" << output.string() << "\n";
+        // The version check and the first-start report go to a closed port on this machine.
+        std::ofstream(program / "config.ini") << "[CONFIG]\nout_dir=" << output.string()
+                                              << "\nservice_host=127.0.0.1:9\n";
     }
 
     // Runs a tool to its end and returns what it printed.

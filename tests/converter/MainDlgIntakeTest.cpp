@@ -295,11 +295,10 @@ TEST_F(MainWindowTest, TheSignInPageWithoutAWebViewShowsTheErrorOverlayAndBackRe
     PostMessage(hwnd, WM_SHOW_FIRST_PAGE);
     EXPECT_TRUE(PumpMessagesUntil([&] { return mainTab->GetCurSel() == 0; }, kDeadlineMs));
 
-    // Contact and help open the browser and stay on the converter page.
+    // Contact and help open the browser on the configured host and stay on the converter page.
     ASSERT_TRUE(SimulateClickOn(hwnd, L"btn_contact"));
     ASSERT_TRUE(SimulateClickOn(hwnd, L"btn_help"));
-    EXPECT_EQ(opened, (std::vector<std::wstring>{L"https://service.pictavo.example/contact",
-                                                 L"https://service.pictavo.example/help"}));
+    EXPECT_EQ(opened, (std::vector<std::wstring>{L"https://127.0.0.1:9/contact", L"https://127.0.0.1:9/help"}));
     EXPECT_EQ(mainTab->GetCurSel(), 0);
 }
 

@@ -23,6 +23,9 @@ void MainWindowTest::SetUp()
     std::filesystem::create_directories(Inputs());
     configPath = Wide(temp / "config.ini");
     platform::WriteProfileString(L"CONFIG", L"out_dir", Wide(output), configPath);
+    // The window reports a first start and may open service pages: keep all of it on this machine.
+    platform::WriteProfileString(L"Config", L"service_host", L"127.0.0.1:9", configPath);
+    platform::WriteProfileString(L"Config", L"install_stattistics", L"0", configPath);
     SetShellOpenHandler([this](const std::wstring& target) {
         opened.push_back(target);
         return true;
