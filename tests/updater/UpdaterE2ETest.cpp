@@ -296,7 +296,9 @@ TEST_F(UpdaterE2ETest, ASecondUpdaterHandsOverToTheFirstAndEnds)
     std::unique_ptr<ChildProcess> second = StartUpdater({m_main.string()});
     EXPECT_EQ(second->WaitForExit(20s), 0);
     EXPECT_EQ(first->WaitForExit(0ms), -1) << "the first updater ended";
-    EXPECT_EQ(CountOf(ReadIfPresent(LogFile()), "启动线程下载升级包"), 1u);
+    // The log is written by a thread of its own: give the first updater's line time to land.
+    EXPECT_TRUE(WaitFor([] { return CountOf(ReadIfPresent(LogFile()), "启动线程下载升级包") >= 1; }, 10s));
+    EXPECT_EQ(CountOf(ReadIfPresent(LogFile()), "启动线程下载升级包"), 1u) << "only the first updater starts its thread";
 }
 
 }  // namespace
