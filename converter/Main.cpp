@@ -82,9 +82,12 @@ int main(int argc, char** argv)
         checkUpdate.StartUpdateThread();
     } else {
         MagickRuntime magick;
-        if (!magick.IsReady())
+        if (!magick.IsReady()) {
             WriteLog(3, L"Main.cpp", __LINE__, L"WinMain", L"%s ImageMagick not ready: %s", L"WinMain",
                      AnsiToWide(magick.Problem()));
+            // Said once, here: otherwise every row would just fail.
+            ShowMsgBox(nullptr, MagickUnavailableMessage(magick.Problem()), kMsgBoxSingleOk);
+        }
         CWebViewKit webView;
         webView.Bind(WideToAnsi(programFolder) + "/libwebview.so", ShowMissingWebViewEntryPoint);
         // The background update check starts here when RunUpdateFlag is set.

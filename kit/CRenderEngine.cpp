@@ -7,6 +7,7 @@
 #include "detail/CImageCache.h"
 #include "detail/CImageDrawInfo.h"
 #include "detail/QtConvert.h"
+#include "detail/TextElide.h"
 
 #include <QFontMetrics>
 #include <QPainterPath>
@@ -117,7 +118,9 @@ void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, std::w
     if (uStyle & DT_CALCRECT) return MeasureText(font, rc, qtext, uStyle);
     if (!hDC || qtext.isEmpty() || (argb >> 24) == 0) return;
     const QRect box = ToQRect(rc);
-    if ((uStyle & DT_END_ELLIPSIS) && !(uStyle & DT_WORDBREAK))
+    if ((uStyle & DT_PATH_ELLIPSIS) && !(uStyle & DT_WORDBREAK))
+        qtext = detail::ElidePath(QFontMetrics(font), qtext, box.width());
+    else if ((uStyle & DT_END_ELLIPSIS) && !(uStyle & DT_WORDBREAK))
         qtext = QFontMetrics(font).elidedText(qtext, Qt::ElideRight, box.width());
     QPainter* p = ToPainter(hDC);
     p->save();

@@ -1,15 +1,31 @@
 #include "CommandVectors.h"
 
-MagickArguments ConvertVector(const std::string& input, const std::string& output)
+namespace {
+
+void AddOutput(MagickArguments& arguments, const std::string& output, bool flatten)
+{
+    if (flatten) {
+        arguments.AddOption("-background");
+        arguments.AddOption("white");
+        arguments.AddOption("-alpha");
+        arguments.AddOption("remove");
+    }
+    arguments.AddPath(output);
+}
+
+}  // namespace
+
+MagickArguments ConvertVector(const std::string& input, const std::string& output, bool flatten)
 {
     MagickArguments arguments("Morphix");
     arguments.AddPath(input);
     arguments.AddOption("-auto-orient");
-    arguments.AddPath(output);
+    AddOutput(arguments, output, flatten);
     return arguments;
 }
 
-MagickArguments CompressVector(const std::string& input, const std::string& output, int resizePercent, int quality)
+MagickArguments CompressVector(const std::string& input, const std::string& output, int resizePercent, int quality,
+                               bool flatten)
 {
     MagickArguments arguments("convert");
     if (quality == 100) {
@@ -26,7 +42,7 @@ MagickArguments CompressVector(const std::string& input, const std::string& outp
         arguments.AddPath(input);
         arguments.AddOption("-auto-orient");
     }
-    arguments.AddPath(output);
+    AddOutput(arguments, output, flatten);
     return arguments;
 }
 
@@ -35,7 +51,7 @@ MagickArguments SizeVector(const std::string& input)
     MagickArguments arguments("identify");
     arguments.AddOption("-ping");
     arguments.AddOption("-format");
-    arguments.AddOption("%wx%h");
+    arguments.AddOption("%wx%h %[orientation]\n");
     arguments.AddPath(input);
     return arguments;
 }

@@ -1,30 +1,47 @@
 #pragma once
 
+#include "ImageFailure.h"
+
 #include <string>
 
 // The three image operations of the converter. Each runs one ImageMagick
-// command, as a shell user would type it, and keeps nothing between calls.
-// They may run at the same time on any threads once a MagickRuntime exists.
+// command and keeps nothing between calls. They may run at the same time on
+// any threads once a MagickRuntime exists.
 //
-// Paths are narrow system text (UTF-8 here) of at most 1023 bytes; a PSD input
-// may end with the frame selector "[0]". Failures come back as false with the
-// reason in errorText. errorText is only ever replaced, never appended to, and
-// keeps what it held when there is no reason to report; a success may still
-// carry a warning there.
+// Paths are narrow system text (UTF-8 here) of at most 1023 bytes, and they
+// are only ever names: the engine opens the files itself and ImageMagick sees
+// just the open descriptors, so no character of a name is read as syntax.
+// Failures come back as false with the reason in errorText. errorText is only
+// ever replaced, never appended to, and keeps what it held when there is no
+// reason to report; a success may carry a decoder warning there (the picture
+// decoded completely all the same).
+
+// What an operation did besides succeeding or failing.
+struct ImageReport {
+    // The kind of the failure; None after a success.
+    ImageFailure failure = ImageFailure::None;
+    // Where the output went: the output path, or "<name> (n).<ext>" when that
+    // name was taken. Empty after a failure.
+    std::string outputPath;
+};
 
 // Writes input in the format that output's extension names (png, jpg, jpeg or
-// bmp), turned upright when the photo says it was taken rotated. Nothing ever
-// appears at output unless the whole file was written and reads back as that
-// format; on failure a file already at output (even input itself) is untouched.
-bool ConvertImage(const std::string& input, const std::string& output, std::string& errorText);
+// bmp), turned upright when the photo says it was taken rotated, with any
+// transparency flattened onto white for JPEG and BMP. The format read is the
+// one the file's content shows; a PSD is read through its merged picture.
+// Nothing ever appears unless the whole file was written and reads back as that
+// format, and no existing file is ever replaced (see ImageReport::outputPath).
+bool ConvertImage(const std::string& input, const std::string& output, std::string& errorText,
+                  ImageReport* report = nullptr);
 
 // As ConvertImage, scaled by resizePercent. Quality 100 keeps the metadata and
 // lets the encoder choose its quality; any other quality is applied and the
 // metadata stripped.
 bool CompressImage(const std::string& input, const std::string& output, int resizePercent, int quality,
-                   std::string& errorText);
+                   std::string& errorText, ImageReport* report = nullptr);
 
-// Reads width and height from the image's header. They are left as they were
-// unless the size text is exactly one "<width>x<height>" (an image with two
-// frames reports its size twice and changes nothing, yet succeeds).
+// Reads width and height as a viewer shows the picture (a photo stored
+// sideways with an EXIF turn of 5 to 8 reports them swapped), from the header
+// alone. They are left as they were unless the picture has exactly one frame
+// with a "<width>x<height>" size.
 bool GetImageSize(const std::string& input, int& width, int& height, std::string& errorText);

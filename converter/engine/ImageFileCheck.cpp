@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,20 +22,21 @@ struct FileEnds {
     std::uint64_t size = 0;
 };
 
-bool ReadEnds(const std::string& path, FileEnds& ends)
+bool ReadExactly(int file, std::string& bytes, off_t at)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
-    if (size <= 0)
+    return pread(file, bytes.data(), bytes.size(), at) == static_cast<ssize_t>(bytes.size());
+}
+
+bool ReadEnds(int file, FileEnds& ends)
+{
+    struct stat info {};
+    if (fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
         return false;
+    const off_t size = info.st_size;
     ends.size = static_cast<std::uint64_t>(size);
-    ends.head.resize(static_cast<std::size_t>(std::min<std::streamoff>(size, 8)));
-    ends.tail.resize(static_cast<std::size_t>(std::min<std::streamoff>(size, 12)));
-    file.seekg(0);
-    file.read(ends.head.data(), static_cast<std::streamsize>(ends.head.size()));
-    file.seekg(size - static_cast<std::streamoff>(ends.tail.size()));
-    file.read(ends.tail.data(), static_cast<std::streamsize>(ends.tail.size()));
-    return static_cast<bool>(file);
+    ends.head.resize(static_cast<std::size_t>(std::min<off_t>(size, 8)));
+    ends.tail.resize(static_cast<std::size_t>(std::min<off_t>(size, 12)));
+    return ReadExactly(file, ends.head, 0) && ReadExactly(file, ends.tail, size - static_cast<off_t>(ends.tail.size()));
 }
 
 bool StartsWith(const std::string& bytes, std::string_view start)
@@ -58,8 +61,18 @@ std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at)
 
 bool IsCompleteImageFile(const std::string& path, OutputFormat format)
 {
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const bool complete = IsCompleteImageFile(file, format);
+    close(file);
+    return complete;
+}
+
+bool IsCompleteImageFile(int file, OutputFormat format)
+{
     FileEnds ends;
-    if (!ReadEnds(path, ends))
+    if (!ReadEnds(file, ends))
         return false;
     switch (format) {
     case OutputFormat::Png:

@@ -10,3 +10,5 @@
 // fails. Two small reads suffice, where handing the file to ImageMagick again
 // would cost dozens of path look-ups per conversion.
 bool IsCompleteImageFile(const std::string& path, OutputFormat format);
+// The same for a file already open for reading.
+bool IsCompleteImageFile(int file, OutputFormat format);

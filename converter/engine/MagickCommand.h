@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImageFailure.h"
 #include "MagickArguments.h"
 
 #include <string>
@@ -10,11 +11,14 @@ enum class MagickTool { Convert, Identify };
 struct CommandOutcome {
     // The command function's own verdict.
     bool status = false;
-    // The verdict, and no error met on the way and no damaged input data: a
-    // decoder that meets damaged data only warns and fills in what it could not
-    // read, and convert writes a file with an error still pending.
+    // The verdict, no error met on the way, and no sign that the picture is
+    // incomplete: a decoder that runs out of data only warns and fills the
+    // rest in, and convert writes a file with an error still pending.
     bool intact = false;
-    // Reason of the most severe exception; empty when there was none.
+    // What kind of trouble made the outcome not intact.
+    ImageFailure failure = ImageFailure::None;
+    // Reason and detail of the exception that decided, else of the first
+    // warning; empty when there was none.
     std::string reason;
     // The text identify produced for its format.
     std::string text;

@@ -5,18 +5,29 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace {
 
+// Enough for every copy a person keeps of one picture; past it something is
+// wrong with the folder.
+constexpr int kMostNumberedNames = 9999;
+// Less free space than this after a failed write counts as a full disk.
+constexpr unsigned long long kNearlyFullBytes = 1024 * 1024;
+
 std::string ErrnoText(int error)
 {
     return std::error_code(error, std::generic_category()).message();
+}
+
+bool IsSpaceError(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
 }
 
 std::string FolderOf(const std::string& path)
@@ -27,10 +38,14 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The ending with its dot, only when it belongs to the file name.
 std::string ExtensionOf(const std::string& path)
 {
+    const std::string::size_type slash = path.find_last_of('/');
     const std::string::size_type dot = path.find_last_of('.');
-    return dot == std::string::npos ? std::string() : path.substr(dot);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return path.substr(dot);
 }
 
 std::string RandomTag()
@@ -43,29 +58,34 @@ std::string RandomTag()
     return tag;
 }
 
-bool IsNonEmptyFile(const std::string& path)
+// "<stem> (n)<extension>", for n >= 1; the output path itself for 0.
+std::string NumberedName(const std::string& outputPath, const std::string& extension, int n)
 {
+    if (n == 0)
+        return outputPath;
+    const std::string stem = outputPath.substr(0, outputPath.size() - extension.size());
+    return stem + " (" + std::to_string(n) + ")" + extension;
+}
+
+// Claims `target` for the file at `source` only if nothing is there: a rename
+// that refuses to replace, else (file systems without it) a hard link, else
+// (file systems without links either) a look before the rename.
+int MoveIfFree(const std::string& source, const std::string& target)
+{
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (link(source.c_str(), target.c_str()) == 0) {
+        unlink(source.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return errno;
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-}
-
-// Waits until the file's data is on the disk.
-bool FlushToDisk(const std::string& path)
-{
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return false;
-    const bool flushed = fdatasync(file) == 0;
-    const int error = errno;
-    close(file);
-    errno = error;
-    return flushed;
-}
-
-bool StartsAndEndsWith(const std::string& text, const std::string& prefix, const std::string& suffix)
-{
-    return text.size() >= prefix.size() + suffix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    if (lstat(target.c_str(), &info) == 0)
+        return EEXIST;
+    return std::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -77,84 +97,71 @@ StagedOutput::StagedOutput(const std::string& outputPath)
 
 StagedOutput::~StagedOutput()
 {
-    if (m_scratchPath.empty() || m_published)
-        return;
-    unlink(m_scratchPath.c_str());
-    RemoveFrameFiles();
+    if (m_file >= 0)
+        close(m_file);
+    if (!m_scratchPath.empty() && m_publishedPath.empty())
+        unlink(m_scratchPath.c_str());
 }
 
-bool StagedOutput::Prepare(std::string& reason)
+bool StagedOutput::Prepare(std::string& reason, ImageFailure& failure)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string name = ".pictavo-" + RandomTag();
-        const std::string path = m_folder + "/" + name + m_extension;
+        const std::string path = m_folder + "/.pictavo-" + RandomTag() + m_extension;
         // O_EXCL: a name taken meanwhile, or a planted link, is never written through.
-        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file >= 0) {
-            close(file);
-            m_scratchName = name;
+        m_file = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_file >= 0) {
             m_scratchPath = path;
             return true;
         }
         if (errno != EEXIST)
             break;
     }
-    reason = "unable to write into the output folder `" + m_folder + "': " + ErrnoText(errno);
+    const int error = errno;
+    failure = IsSpaceError(error) ? ImageFailure::DiskFull : ImageFailure::OutputNotWritable;
+    reason = "unable to write into the output folder `" + m_folder + "': " + ErrnoText(error);
     return false;
 }
 
-bool StagedOutput::Publish(OutputFormat format, std::string& reason)
+std::string StagedOutput::DescriptorPath() const
 {
-    if (!IsNonEmptyFile(m_scratchPath)) {
-        reason = "no single output image was written";
-        return false;
-    }
-    if (!IsCompleteImageFile(m_scratchPath, format)) {
+    return "/proc/self/fd/" + std::to_string(m_file);
+}
+
+std::string StagedOutput::MagickName(OutputFormat format) const
+{
+    return FormatName(format) + ":" + DescriptorPath();
+}
+
+bool StagedOutput::IsOutOfSpace() const
+{
+    struct statvfs info {};
+    return fstatvfs(m_file, &info) == 0 &&
+           static_cast<unsigned long long>(info.f_bavail) * info.f_frsize < kNearlyFullBytes;
+}
+
+bool StagedOutput::Publish(OutputFormat format, std::string& reason, ImageFailure& failure)
+{
+    if (!IsCompleteImageFile(m_file, format)) {
+        failure = IsOutOfSpace() ? ImageFailure::DiskFull : ImageFailure::Other;
         reason = "the output is not a complete " + FormatName(format) + " file";
         return false;
     }
-    if (!MoveIntoPlace(reason))
-        return false;
-    m_published = true;
-    return true;
+    return MoveToFreeName(reason, failure);
 }
 
-// The file system may put the rename on disk before the data, so after a power
-// cut the output can be empty. For a new name that loses nothing that existed;
-// replacing a file (maybe the input itself) would lose the old data, so there
-// the new data is flushed first. A flush costs several milliseconds, more than
-// converting a small photo, so new names skip it.
-bool StagedOutput::MoveIntoPlace(std::string& reason)
+bool StagedOutput::MoveToFreeName(std::string& reason, ImageFailure& failure)
 {
-    if (renameat2(AT_FDCWD, m_scratchPath.c_str(), AT_FDCWD, m_outputPath.c_str(), RENAME_NOREPLACE) == 0)
+    int error = EEXIST;
+    for (int n = 0; n <= kMostNumberedNames && error == EEXIST; ++n) {
+        const std::string target = NumberedName(m_outputPath, m_extension, n);
+        error = MoveIfFree(m_scratchPath, target);
+        if (error == 0)
+            m_publishedPath = target;
+    }
+    if (error == 0)
         return true;
-    // EINVAL: the file system cannot tell a new name from a replacement.
-    if (errno != EEXIST && errno != EINVAL) {
-        reason = "unable to write `" + m_outputPath + "': " + ErrnoText(errno);
-        return false;
-    }
-    if (!FlushToDisk(m_scratchPath)) {
-        reason = "unable to flush the output to disk before replacing `" + m_outputPath + "': " + ErrnoText(errno);
-        return false;
-    }
-    if (std::rename(m_scratchPath.c_str(), m_outputPath.c_str()) != 0) {
-        reason = "unable to replace `" + m_outputPath + "': " + ErrnoText(errno);
-        return false;
-    }
-    return true;
-}
-
-// An image of several frames goes to "<scratch name>-<scene><extension>", one
-// file per frame; the random scratch name makes those names ours alone.
-void StagedOutput::RemoveFrameFiles() const
-{
-    DIR* folder = opendir(m_folder.c_str());
-    if (!folder)
-        return;
-    const std::string prefix = m_scratchName + "-";
-    while (const dirent* entry = readdir(folder)) {
-        if (StartsAndEndsWith(entry->d_name, prefix, m_extension))
-            unlinkat(dirfd(folder), entry->d_name, 0);
-    }
-    closedir(folder);
+    failure = IsSpaceError(error) ? ImageFailure::DiskFull : ImageFailure::OutputNotWritable;
+    reason = error == EEXIST ? "no free name is left for `" + m_outputPath + "'"
+                             : "unable to write `" + m_outputPath + "': " + ErrnoText(error);
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImageFailure.h"
 #include "OutputFormat.h"
 
 #include <string>
@@ -7,10 +8,14 @@
 // Lets a command write into a hidden file beside the output path (same folder,
 // same extension) and moves that file into place only once it is complete, so
 // nothing half-written ever shows at the output path. Whatever is not
-// published is deleted, together with the files ImageMagick writes instead of
-// the requested one for an image of several frames ("<name>-0.png", ...).
-// A file that is replaced survives a power cut whole, old or new; a new output
-// may then be missing or empty.
+// published is deleted.
+//
+// No output ever replaces a file: when the output's name is taken (an earlier
+// output, another file of the same run, the input itself), the file is
+// published as "<name> (1).<ext>", "<name> (2).<ext>", ... instead. The name
+// is claimed by the rename itself, so two writers never take the same one.
+// After a power cut a new output may be missing or empty; no existing file is
+// ever at risk.
 class StagedOutput {
 public:
     explicit StagedOutput(const std::string& outputPath);
@@ -18,23 +23,30 @@ public:
     StagedOutput(const StagedOutput&) = delete;
     StagedOutput& operator=(const StagedOutput&) = delete;
 
-    // Reserves the hidden file; false with a reason when the output folder
-    // does not allow it (missing, not a folder, not writable).
-    bool Prepare(std::string& reason);
-    // Where the command writes.
-    const std::string& ScratchPath() const { return m_scratchPath; }
-    // Renames the scratch file over the output path, but only when it is a
-    // complete file of `format`.
-    bool Publish(OutputFormat format, std::string& reason);
+    // Creates the hidden file; false with a reason when the output folder
+    // does not allow it (missing, not a folder, not writable, full).
+    bool Prepare(std::string& reason, ImageFailure& failure);
+    // The open hidden file as ImageMagick is to write it ("PNG:/proc/self/
+    // fd/9"): the output folder's name never passes through its parser.
+    std::string MagickName(OutputFormat format) const;
+    // The descriptor path inside MagickName.
+    std::string DescriptorPath() const;
+    // Moves the hidden file to the first free output name, but only when it
+    // is a complete file of `format`.
+    bool Publish(OutputFormat format, std::string& reason, ImageFailure& failure);
+    // Where Publish put the file.
+    const std::string& PublishedPath() const { return m_publishedPath; }
+    // Whether the output's file system has run out of space, which a failed
+    // write may not say itself.
+    bool IsOutOfSpace() const;
 
 private:
-    bool MoveIntoPlace(std::string& reason);
-    void RemoveFrameFiles() const;
+    bool MoveToFreeName(std::string& reason, ImageFailure& failure);
 
     std::string m_outputPath;
     std::string m_folder;
-    std::string m_scratchName;
     std::string m_extension;
     std::string m_scratchPath;
-    bool m_published = false;
+    std::string m_publishedPath;
+    int m_file = -1;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageFailure.h"
+
 #include <cstdint>
 #include <string>
 
@@ -31,4 +33,6 @@ struct ConversionItem {
     // Compression only.
     std::int32_t resizePercent = 100;
     std::int32_t quality = 80;
+    // What kind of failure the last conversion met; None when it succeeded.
+    ImageFailure failure = ImageFailure::None;
 };

@@ -6,10 +6,25 @@
 #include "StringUtils.h"
 
 #include <cerrno>
+#include <mutex>
 
 std::atomic<bool> g_ExitFlag{false};
 
 namespace {
+
+std::mutex s_gateLock;
+std::shared_ptr<const ItemGate> s_gate;
+
+void PassGate(const ConversionItem& item)
+{
+    std::shared_ptr<const ItemGate> gate;
+    {
+        std::lock_guard<std::mutex> hold(s_gateLock);
+        gate = s_gate;
+    }
+    if (gate)
+        (*gate)(item);
+}
 
 // The log lines of the workers carry the window's names, as the converter's
 // log always has.
@@ -50,10 +65,11 @@ bool ConversionWorker::Launch()
     return false;
 }
 
-void ConversionWorker::StartConversion(const std::vector<ConversionItem>& items, const std::wstring& outputFolder)
+void ConversionWorker::StartConversion(const std::vector<ConversionItem>& items, const std::wstring& outputFolder,
+                                       std::uint32_t run)
 {
     m_stop = false;
-    m_queue.Fill(items, outputFolder);
+    m_queue.Fill(items, outputFolder, run);
     m_wake.Set();
 }
 
@@ -70,6 +86,12 @@ void ConversionWorker::Shutdown()
     m_stop = true;
     m_wake.Close();
     Join();
+}
+
+void ConversionWorker::SetItemGate(ItemGate gate)
+{
+    std::lock_guard<std::mutex> hold(s_gateLock);
+    s_gate = gate ? std::make_shared<const ItemGate>(std::move(gate)) : nullptr;
 }
 
 void ConversionWorker::Run()
@@ -90,39 +112,44 @@ bool ConversionWorker::ConvertQueuedItems()
             return true;
         ConversionItem item;
         std::wstring outputFolder;
+        std::uint32_t run = 0;
         bool last = false;
-        if (!m_queue.TakeFirst(item, outputFolder, last))
+        if (!m_queue.TakeFirst(item, outputFolder, run, last))
             return !g_ExitFlag;
-        m_sink(Convert(item, outputFolder, last));
+        PassGate(item);
+        std::unique_ptr<ConversionResult> result = Convert(item, outputFolder);
+        result->run = run;
+        result->last = last ? 1 : 0;
+        m_sink(std::move(result));
         if (g_ExitFlag)
             return false;
     }
 }
 
 std::unique_ptr<ConversionResult> ConversionWorker::Convert(const ConversionItem& item,
-                                                            const std::wstring& outputFolder, bool last) const
+                                                            const std::wstring& outputFolder) const
 {
     const std::wstring outputPath = BuildOutputPath(outputFolder, item.inputPath, item.outputType);
-    std::string input = WideToAnsi(item.inputPath);
-    // A PSD holds the merged picture first and its layers after it.
-    if (m_tab == TabKind::Normal && item.typeLabel == L"psd")
-        input += "[0]";
+    const std::string input = WideToAnsi(item.inputPath);
     const std::string output = WideToAnsi(outputPath);
 
     std::string error;
+    ImageReport report;
     const bool converted = m_tab == TabKind::Compress
-                               ? CompressImage(input, output, item.resizePercent, item.quality, error)
-                               : ConvertImage(input, output, error);
+                               ? CompressImage(input, output, item.resizePercent, item.quality, error, &report)
+                               : ConvertImage(input, output, error, &report);
 
     auto result = std::make_unique<ConversionResult>();
     static_cast<ConversionItem&>(*result) = item;
-    result->outputPath = outputPath;
+    result->outputPath = converted ? AnsiToWide(report.outputPath) : outputPath;
     result->resultCode = converted ? 0 : -1;
-    result->last = last ? 1 : 0;
-    if (!converted) {
-        result->errorText = AnsiToWide(error);
-        const TabLogNames names = LogNamesFor(m_tab);
+    result->failure = report.failure;
+    result->errorText = AnsiToWide(error);
+    const TabLogNames names = LogNamesFor(m_tab);
+    if (!converted)
         WriteLog(3, kLogSource, __LINE__, names.function, names.failureFormat, item.inputPath, result->errorText);
-    }
+    else if (!error.empty())
+        WriteLog(1, kLogSource, __LINE__, names.function, L"%s file=%s warning=%s", names.function, item.inputPath,
+                 result->errorText);
     return result;
 }

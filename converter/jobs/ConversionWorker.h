@@ -20,6 +20,9 @@ extern std::atomic<bool> g_ExitFlag;
 // receiver owns the record (the main window posts it to itself).
 using ResultSink = std::function<void(std::unique_ptr<ConversionResult>)>;
 
+// Called on a worker's thread with each item just before it is converted.
+using ItemGate = std::function<void(const ConversionItem&)>;
+
 // The background worker of one tab. Woken by a start, it converts the items of
 // its queue one after the other (the normal and HEIC tabs with ConvertImage,
 // the compression tab with CompressImage) and hands a record per item to its
@@ -35,15 +38,21 @@ public:
     // Starts the thread, which then waits for work; logs and returns false
     // when the thread cannot be created.
     bool Launch();
-    // Queues copies of items for a run writing into outputFolder and wakes the
-    // worker. A run still under way is replaced from its next item on. Lowers
-    // the stop flag first, so a start after a cancel works again.
-    void StartConversion(const std::vector<ConversionItem>& items, const std::wstring& outputFolder);
+    // Queues copies of items for the tab's run number `run` writing into
+    // outputFolder and wakes the worker. A run still under way is replaced
+    // from its next item on; its records carry its own run number. Lowers the
+    // stop flag first, so a start after a cancel works again.
+    void StartConversion(const std::vector<ConversionItem>& items, const std::wstring& outputFolder,
+                         std::uint32_t run = 0);
     // Raises the stop flag: the worker finishes the item it holds, hands in
     // its record and goes back to waiting. Items it did not reach get no record.
     void CancelConversion();
     // Ends the worker after the item it holds and waits for its thread.
     void Shutdown();
+
+    // Test seam: every worker of the process passes each item through `gate`
+    // (null: none), so a test can hold a run at a known item without timing.
+    static void SetItemGate(ItemGate gate);
 
 protected:
     // The worker procedure; runs on the worker thread only.
@@ -52,8 +61,7 @@ protected:
 private:
     // The item loop of one wake-up; false when the worker should end.
     bool ConvertQueuedItems();
-    std::unique_ptr<ConversionResult> Convert(const ConversionItem& item, const std::wstring& outputFolder,
-                                              bool last) const;
+    std::unique_ptr<ConversionResult> Convert(const ConversionItem& item, const std::wstring& outputFolder) const;
 
     const TabKind m_tab;
     const ResultSink m_sink;

@@ -1,6 +1,6 @@
 #include "JobQueue.h"
 
-void JobQueue::Fill(const std::vector<ConversionItem>& items, const std::wstring& outputFolder)
+void JobQueue::Fill(const std::vector<ConversionItem>& items, const std::wstring& outputFolder, std::uint32_t run)
 {
     m_lock.Lock();
     m_items.clear();
@@ -10,10 +10,11 @@ void JobQueue::Fill(const std::vector<ConversionItem>& items, const std::wstring
         m_items.push_back(std::move(item));
     }
     m_outputFolder = outputFolder;
+    m_run = run;
     m_lock.Unlock();
 }
 
-bool JobQueue::TakeFirst(ConversionItem& item, std::wstring& outputFolder, bool& last)
+bool JobQueue::TakeFirst(ConversionItem& item, std::wstring& outputFolder, std::uint32_t& run, bool& last)
 {
     m_lock.Lock();
     const bool found = !m_items.empty();
@@ -21,6 +22,7 @@ bool JobQueue::TakeFirst(ConversionItem& item, std::wstring& outputFolder, bool&
         item = std::move(m_items.front());
         m_items.pop_front();
         outputFolder = m_outputFolder;
+        run = m_run;
         last = m_items.empty();
     }
     m_lock.Unlock();

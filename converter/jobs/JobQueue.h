@@ -3,6 +3,7 @@
 #include "ConversionItem.h"
 #include "LockHelper.h"
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -13,14 +14,16 @@
 // takes from it, each holding the lock only for that moment.
 class JobQueue {
 public:
-    // Replaces the content with copies of items, each set back to waiting at 0 %.
-    void Fill(const std::vector<ConversionItem>& items, const std::wstring& outputFolder);
-    // Moves the first item out; last is true when none is left after it.
-    // False when the queue is empty.
-    bool TakeFirst(ConversionItem& item, std::wstring& outputFolder, bool& last);
+    // Replaces the content with copies of items, each set back to waiting at
+    // 0 %, for the tab's run number `run`.
+    void Fill(const std::vector<ConversionItem>& items, const std::wstring& outputFolder, std::uint32_t run);
+    // Moves the first item out with the folder and run it was queued for;
+    // last is true when none is left after it. False when the queue is empty.
+    bool TakeFirst(ConversionItem& item, std::wstring& outputFolder, std::uint32_t& run, bool& last);
 
 private:
     MyLock::CMutex m_lock;
     std::deque<ConversionItem> m_items;
     std::wstring m_outputFolder;
+    std::uint32_t m_run = 0;
 };

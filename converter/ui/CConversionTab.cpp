@@ -236,7 +236,7 @@ void CConversionTab::StartConversion()
         copies.push_back(*item);
     }
     if (m_list) m_list->SortRows();
-    m_worker->StartConversion(copies, m_outputFolder);
+    m_worker->StartConversion(copies, m_outputFolder, ++m_run);
 }
 
 void CConversionTab::CancelConversion()
@@ -249,6 +249,9 @@ void CConversionTab::CancelConversion()
 
 void CConversionTab::OnConversionDone(std::unique_ptr<ConversionResult> result)
 {
+    // A run replaced by a new start (after a cancel) may still hand in the
+    // item it held; the new run has queued that item again.
+    if (result->run != m_run) return;
     const auto it = std::find_if(m_items.begin(), m_items.end(),
                                  [&](const auto& item) { return item->id == result->id; });
     if (it != m_items.end()) {
@@ -256,6 +259,7 @@ void CConversionTab::OnConversionDone(std::unique_ptr<ConversionResult> result)
         item.state = result->resultCode != 0 ? ItemState::Failed : ItemState::Converted;
         item.progress = 100;
         item.outputPath = result->outputPath;
+        item.failure = result->failure;
         if (m_list) RefreshRow(m_list->GetItemAt(static_cast<int>(it - m_items.begin())));
     }
     if (result->last) SetBusy(false);

@@ -5,6 +5,7 @@
 #include "KitTypes.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,8 @@ private:
     std::unique_ptr<ConversionWorker> m_worker;
     std::vector<std::unique_ptr<ConversionItem>> m_items;
     bool m_busy = false;
+    // Numbers the starts, so that records of a replaced run are told apart.
+    std::uint32_t m_run = 0;
 
     CLineListUI* m_list = nullptr;
     duikit::CControlUI* m_dragHint = nullptr;

@@ -1,6 +1,7 @@
 #include "CLineListUI.h"
 
 #include "CPaintManagerUI.h"
+#include "FailureText.h"
 #include "controls/CComboUI.h"
 #include "controls/CProgressUI.h"
 
@@ -87,12 +88,17 @@ void RefreshRow(duikit::CControlUI* row)
 {
     const ConversionItem* item = ItemOf(row);
     if (!item) return;
-    if (auto* name = Part(row, L"file_name")) name->SetText(item->inputPath);
+    const bool failed = item->state == ItemState::Failed;
+    const std::wstring tip = failed ? item->inputPath + L"\n" + DescribeFailure(item->failure) : item->inputPath;
+    if (auto* name = Part(row, L"file_name")) {
+        name->SetText(item->inputPath);
+        name->SetToolTip(tip);
+    }
+    if (auto* error = Part(row, L"error_info")) error->SetToolTip(tip);
     if (auto* type = Part(row, L"file_type")) type->SetText(item->typeLabel);
     if (auto* combo = static_cast<duikit::CComboUI*>(Part(row, L"combo_out_type")))
         combo->SelectItem(item->outputType, false, false);
 
-    const bool failed = item->state == ItemState::Failed;
     ShowPart(row, L"error_info", failed);
     ShowPart(row, L"progress", !failed);
     ShowPart(row, L"progress_value", !failed);

@@ -3,6 +3,7 @@
 #include "ConverterMessages.h"
 #include "MessageApi.h"
 #include "NamedMutex.h"
+#include "StringUtils.h"
 #include "shell/FindWindow.h"
 
 bool EnsureSingleInstance(const std::wstring& appName)
@@ -20,4 +21,9 @@ bool EnsureSingleInstance(const std::wstring& appName)
 bool ParseRunUpdateArgs(const std::vector<std::string>& args)
 {
     return !(args.size() == 3 && args[1] == "-run" && args[2] == "update");
+}
+
+std::wstring MagickUnavailableMessage(const std::string& problem)
+{
+    return L"图片转换暂时无法使用：图片处理组件未能在安全设置下启动（" + AnsiToWide(problem) + L"）。";
 }

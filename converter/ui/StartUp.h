@@ -16,3 +16,7 @@ bool EnsureSingleInstance(const std::wstring& appName);
 // False only for exactly the two arguments "-run" "update" after the program
 // (the updater's restart): no update check then. True for every other start.
 bool ParseRunUpdateArgs(const std::vector<std::string>& args);
+
+// What the converter says at start when ImageMagick cannot work under its
+// security policy: conversions are unavailable, and why.
+std::wstring MagickUnavailableMessage(const std::string& problem);

@@ -60,6 +60,7 @@ void CLabelUI::SetAttribute(std::wstring_view name, std::wstring_view value)
         SetTextStyle((m_textStyle & ~kVertical) | v);
     }
     else if (name == L"endellipsis") SetTextStyle(ParseBool(value) ? m_textStyle | DT_END_ELLIPSIS : m_textStyle & ~DT_END_ELLIPSIS);
+    else if (name == L"pathellipsis") SetTextStyle(ParseBool(value) ? m_textStyle | DT_PATH_ELLIPSIS : m_textStyle & ~DT_PATH_ELLIPSIS);
     else if (name == L"multiline") {
         const UINT lines = ParseBool(value) ? DT_WORDBREAK : DT_SINGLELINE;
         SetTextStyle((m_textStyle & ~(DT_WORDBREAK | DT_SINGLELINE)) | lines);

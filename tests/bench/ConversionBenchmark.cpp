@@ -36,6 +36,7 @@
 #include "ConversionEngine.h"
 #include "ConversionWorker.h"
 #include "MagickCommand.h"
+#include "OutputFormat.h"
 
 #include <benchmark/benchmark.h>
 #include <wand/MagickWand.h>
@@ -64,17 +65,27 @@ const struct {
 };
 
 struct Job {
-    std::string input;  // may end with a frame selector
+    std::string input;
     std::string output;
     bool compress = false;
     int percent = 100;
     int quality = 80;
 };
 
+// The name ImageMagick gets when it is handed the path itself: a PSD through
+// its merged picture, as the engine reads it.
+std::string BareInput(const Job& job)
+{
+    const bool psd = job.input.size() > 4 && job.input.compare(job.input.size() - 4, 4, ".psd") == 0;
+    return psd ? job.input + "[0]" : job.input;
+}
+
+// The engine's vector with the paths themselves in place of its descriptors.
 MagickArguments EngineVector(const Job& job)
 {
-    return job.compress ? CompressVector(job.input, job.output, job.percent, job.quality)
-                        : ConvertVector(job.input, job.output);
+    const bool flatten = OutputFormatOf(job.output) != OutputFormat::Png;
+    return job.compress ? CompressVector(BareInput(job), job.output, job.percent, job.quality, flatten)
+                        : ConvertVector(BareInput(job), job.output, flatten);
 }
 
 // The vectors as first designed, before "-auto-orient" was added.
@@ -82,7 +93,7 @@ MagickArguments OriginalVector(const Job& job)
 {
     if (!job.compress) {
         MagickArguments arguments("Morphix");
-        arguments.AddPath(job.input);
+        arguments.AddPath(BareInput(job));
         arguments.AddPath(job.output);
         return arguments;
     }
@@ -93,9 +104,9 @@ MagickArguments OriginalVector(const Job& job)
         arguments.AddOption("-strip");
         arguments.AddOption("-quality");
         arguments.AddInteger(job.quality);
-        arguments.AddPath(job.input);
+        arguments.AddPath(BareInput(job));
     } else {
-        arguments.AddPath(job.input);
+        arguments.AddPath(BareInput(job));
         arguments.AddOption("-resize");
         arguments.AddPercentage(job.percent);
     }
@@ -250,7 +261,7 @@ const ConversionCase kCases[] = {
     {"heic_1600x1200_to_jpg", [] { return std::vector<Job>{{ConversionCorpus::Get().heic, Output("photo.jpg")}}; },
      true},
     {"psd_2000x1500_to_png",
-     [] { return std::vector<Job>{{ConversionCorpus::Get().psd + "[0]", Output("layers.png")}}; }, true},
+     [] { return std::vector<Job>{{ConversionCorpus::Get().psd, Output("layers.png")}}; }, true},
     {"compress_jpeg_4000x3000_50pct_q80",
      [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big-small.jpg"), true, 50, 80}}; },
      true},

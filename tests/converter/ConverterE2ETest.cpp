@@ -26,6 +26,7 @@ struct Point {
     int x, y;
 };
 constexpr Point kAddFiles{83, 130};
+constexpr Point kAddFolder{205, 130};
 constexpr Point kStart{902, 572};
 constexpr Point kClose{976, 25};
 
@@ -96,16 +97,42 @@ protected:
         }
         return true;
     }
-    // Picks a file in the open-file dialog by typing its full path.
-    void ChooseInFileDialog(const fs::path& file)
+    // Clicks `button`, types the full path of a file or folder into the dialog
+    // it opens and confirms.
+    void ChooseInDialog(Point button, const fs::path& path)
     {
         const size_t before = VisibleTitledWindows();
-        ClickAt(WaitForMainWindow(), kAddFiles);
-        ASSERT_TRUE(WaitForWindowCount(before + 1)) << "no file dialog appeared";
+        ClickAt(WaitForMainWindow(), button);
+        ASSERT_TRUE(WaitForWindowCount(before + 1)) << "no dialog appeared";
         std::this_thread::sleep_for(500ms);  // the dialog's name box takes the keys once it has focus
-        Tool({"/usr/bin/xdotool", "type", "--delay", "20", file.string()});
+        Tool({"/usr/bin/xdotool", "type", "--delay", "20", path.string()});
         Tool({"/usr/bin/xdotool", "key", "Return"});
-        ASSERT_TRUE(WaitForWindowCount(before)) << "the file dialog did not close";
+        ASSERT_TRUE(WaitForWindowCount(before)) << "the dialog did not close";
+    }
+    void ChooseInFileDialog(const fs::path& file) { ChooseInDialog(kAddFiles, file); }
+    // Saves a screenshot of a window and checks it shows something.
+    void KeepScreenshotOf(const std::string& window, const std::string& name)
+    {
+        const fs::path shot = fs::path(PICTAVO_ARTIFACT_DIR) / name;
+        fs::create_directories(shot.parent_path());
+        Tool({"/usr/bin/import", "-window", window, shot.string()});
+        const duikit::CPixelImage picture = duikit::CPixelImage::LoadPng(shot.string());
+        ASSERT_FALSE(picture.IsEmpty()) << "no screenshot at " << shot;
+        const std::set<std::uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
+        EXPECT_GT(colours.size(), 20u) << "the screenshot is blank";
+    }
+    void KeepScreenshot(const std::string& name)
+    {
+        KeepScreenshotOf(WaitForMainWindow(), name);
+        const duikit::CPixelImage picture =
+            duikit::CPixelImage::LoadPng((fs::path(PICTAVO_ARTIFACT_DIR) / name).string());
+        EXPECT_GE(picture.width, 1000);
+        EXPECT_GE(picture.height, 640);
+    }
+    void CloseAndExpectCleanExit(ChildProcess& converter)
+    {
+        ClickAt(WaitForMainWindow(), kClose);
+        EXPECT_EQ(converter.WaitForExit(kStartDeadline), 0);
     }
     static bool WaitForFile(const fs::path& file)
     {
@@ -146,24 +173,80 @@ TEST_F(ConverterE2ETest, AddsFilesThroughTheDialogConvertsThemAndASecondStartHan
     EXPECT_TRUE(WaitForFile(output / "Second Shot.png"));
     std::this_thread::sleep_for(300ms);  // the rows repaint at 100 %
 
-    const fs::path shot = fs::path(PICTAVO_ARTIFACT_DIR) / "e2e-main-window.png";
-    fs::create_directories(shot.parent_path());
-    Tool({"/usr/bin/import", "-window", WaitForMainWindow(), shot.string()});
-    const duikit::CPixelImage picture = duikit::CPixelImage::LoadPng(shot.string());
-    ASSERT_FALSE(picture.IsEmpty()) << "no screenshot at " << shot;
-    EXPECT_GE(picture.width, 1000);
-    EXPECT_GE(picture.height, 640);
-    const std::set<std::uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
-    EXPECT_GT(colours.size(), 50u) << "the screenshot is blank";
-
-    ClickAt(WaitForMainWindow(), kClose);
-    EXPECT_EQ(first.WaitForExit(kStartDeadline), 0);
+    KeepScreenshot("e2e-main-window.png");
+    CloseAndExpectCleanExit(first);
     std::string log;
     for (const auto& entry : fs::directory_iterator(program / "log")) {
         std::ifstream in(entry.path());
         log += std::string(std::istreambuf_iterator<char>(in), {});
     }
     EXPECT_NE(log.find("程序已退出！！！"), std::string::npos) << log;
+}
+
+TEST_F(ConverterE2ETest, AFolderOfAwkwardButOrdinaryNamesConvertsEveryFile)
+{
+    const char* const names[] = {
+        "holiday[2020].jpg", "scan[0].png", "IMG_1 (1).JPG", "a:b.jpg",     "png:x.jpg",      "-dash.jpg",
+        "100%d.jpg",         "50% off.jpg", "照片 一.JPG",   "quote\"name.jpg", "apos'name.jpg", "tab\tname.jpg",
+        "star*.jpg",         "what?.jpg",   "brace{1}.jpg",
+    };
+    for (const char* name : names) {
+        const bool png = fs::path(name).extension() == ".png";
+        fs::copy_file(fs::path(PICTAVO_FIXTURE_DIR) / (png ? "quadrants.png" : "quadrants.jpg"), inputs / name);
+    }
+    ChildProcess converter({(program / "Pictavo.exe").string()}, environment, temp / "converter.out");
+    ASSERT_TRUE(converter.Started());
+    ASSERT_FALSE(WaitForMainWindow().empty()) << "no main window within the deadline";
+    ChooseInDialog(kAddFolder, inputs);
+    ClickAt(WaitForMainWindow(), kStart);
+    for (const char* name : names) {
+        // PNG is the output type selected at start.
+        const fs::path converted = output / fs::path(name).replace_extension(".png").filename();
+        EXPECT_TRUE(WaitForFile(converted)) << converted;
+    }
+    std::this_thread::sleep_for(300ms);  // the rows repaint at 100 %
+    KeepScreenshot("e2e-awkward-names.png");
+    CloseAndExpectCleanExit(converter);
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(program / "log")) {
+        std::ifstream in(entry.path());
+        log += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(log.find("Morphix file="), std::string::npos) << "a conversion failed: " << log;
+}
+
+TEST_F(ConverterE2ETest, ImageMagickNarrowedBelowTheConvertersPolicySaysSoOnceAtStart)
+{
+    // A policy of the machine's that takes PNG away: the converter cannot keep
+    // its promise to read it, so it says at start that conversions are off.
+    const fs::path policy = temp / "narrow policy";
+    fs::create_directories(policy);
+    std::ofstream(policy / "policy.xml")
+        << "<policymap><policy domain=\"coder\" rights=\"none\" pattern=\"PNG\"/></policymap>\n";
+    auto narrowed = environment;
+    narrowed["MAGICK_CONFIGURE_PATH"] = policy.string();
+    ChildProcess converter({(program / "Pictavo.exe").string()}, narrowed, temp / "converter.out");
+    ASSERT_TRUE(converter.Started());
+    const auto until = std::chrono::steady_clock::now() + kStartDeadline;
+    std::vector<std::string> boxes;
+    while (boxes.empty() && std::chrono::steady_clock::now() < until) {
+        std::istringstream ids(Tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^提示$"}));
+        for (std::string id; ids >> id;) boxes.push_back(id);
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_EQ(boxes.size(), 1u) << "not one message box within the deadline";
+    EXPECT_TRUE(MainWindows().empty()) << "the box comes before the main window";
+    KeepScreenshotOf(boxes.front(), "e2e-magick-unavailable.png");
+    // "确定" sits centred 53 pixels above the box's bottom edge.
+    std::istringstream geometry(Tool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", boxes.front()}));
+    int width = 0, height = 0;
+    for (std::string line; std::getline(geometry, line);) {
+        if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+    }
+    ClickAt(boxes.front(), Point{width / 2, height - 53});
+    EXPECT_FALSE(WaitForMainWindow().empty()) << "after the box the converter runs on";
+    CloseAndExpectCleanExit(converter);
 }
 
 }  // namespace

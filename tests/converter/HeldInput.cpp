@@ -1,52 +1,67 @@
 #include "HeldInput.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "ConversionWorker.h"
+#include "StringUtils.h"
+#include "TempDir.h"
 
 #include <chrono>
-#include <fstream>
-#include <string>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
-HeldInput::HeldInput(std::filesystem::path path, std::string content)
-    : m_path(std::move(path)), m_content(std::move(content))
+namespace {
+
+constexpr auto kDeadline = std::chrono::seconds(20);
+
+}  // namespace
+
+struct HeldInput::State {
+    std::mutex lock;
+    std::condition_variable changed;
+    int holdsLeft = 0;
+    bool waiting = false;
+    bool lifted = false;
+};
+
+HeldInput::HeldInput(std::filesystem::path path, const std::string& content, int holds)
+    : m_path(std::move(path)), m_state(std::make_shared<State>())
 {
-    ::mkfifo(m_path.c_str(), 0600);
+    WriteTextFile(m_path, content);
+    m_state->holdsLeft = holds;
+    const std::wstring held = AnsiToWide(m_path.string());
+    ConversionWorker::SetItemGate([state = m_state, held](const ConversionItem& item) {
+        if (item.inputPath != held) return;
+        std::unique_lock<std::mutex> guard(state->lock);
+        if (state->holdsLeft == 0 || state->lifted) return;
+        --state->holdsLeft;
+        state->waiting = true;
+        state->changed.notify_all();
+        state->changed.wait(guard, [&] { return !state->waiting || state->lifted; });
+    });
 }
 
-HeldInput::~HeldInput() { Release(); }
+HeldInput::~HeldInput()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        m_state->lifted = true;
+    }
+    m_state->changed.notify_all();
+    ConversionWorker::SetItemGate(nullptr);
+}
 
 bool HeldInput::WaitUntilHeld() const
 {
-    // A thread opening a pipe that has no writer sleeps in the kernel's wait_for_partner.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-            std::ifstream wchan(task.path() / "wchan");
-            std::string where;
-            if (std::getline(wchan, where) && where == "wait_for_partner") return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    std::unique_lock<std::mutex> guard(m_state->lock);
+    return m_state->changed.wait_for(guard, kDeadline, [&] { return m_state->waiting; });
 }
 
 bool HeldInput::Release()
 {
-    if (m_released) return true;
-    // Opening for writing without blocking succeeds only once a reader waits.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            const bool written = ::write(fd, m_content.data(), m_content.size()) == static_cast<ssize_t>(m_content.size());
-            ::close(fd);
-            if (!written) return false;
-            m_released = true;
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!WaitUntilHeld()) return false;
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        m_state->waiting = false;
     }
-    return false;
+    m_state->changed.notify_all();
+    return true;
 }

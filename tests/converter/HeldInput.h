@@ -1,28 +1,31 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
-// An input file that holds the worker: a named pipe, so the conversion that
-// opens it waits until the test releases it with the file's content. Lets a
-// test look at a tab while its run is certainly under way.
+// An input file whose conversion waits until the test releases it: the file
+// is real, and every worker of the process stops in front of it (through the
+// workers' item gate) as often as the test asked, each time until released.
+// Lets a test look at a tab while a run is certainly under way.
 class HeldInput {
 public:
-    // content: what the pipe delivers on release (at most a pipe buffer full).
-    HeldInput(std::filesystem::path path, std::string content);
-    // Releases the reader if the test has not.
+    // Writes content to path; the first `holds` conversions of it wait.
+    HeldInput(std::filesystem::path path, const std::string& content, int holds = 1);
+    // Releases every waiting worker and lifts the gate.
     ~HeldInput();
     HeldInput(const HeldInput&) = delete;
     HeldInput& operator=(const HeldInput&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
-    // Waits (bounded) until a thread of this process is held opening the pipe.
+    // Waits (bounded) until a worker waits in front of the file.
     bool WaitUntilHeld() const;
-    // Waits (bounded) until the worker has opened the pipe, then hands it the content.
+    // Lets the waiting worker go on; false when none waited within the bound.
     bool Release();
+
+    struct State;
 
 private:
     std::filesystem::path m_path;
-    std::string m_content;
-    bool m_released = false;
+    std::shared_ptr<State> m_state;
 };

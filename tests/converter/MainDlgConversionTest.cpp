@@ -46,6 +46,10 @@ protected:
         auto* progress = static_cast<CProgressUI*>(RowPart(tab, index, L"progress"));
         auto* error = static_cast<CLabelUI*>(RowPart(tab, index, L"error_info"));
         EXPECT_EQ(item.progress, 100);
+        const std::wstring path = Wide(Inputs() / input.name);
+        const std::wstring tip = input.output ? path : path + L"\n图片已损坏或不完整。";
+        EXPECT_EQ(RowPart(tab, index, L"file_name")->GetText(), path);
+        EXPECT_EQ(RowPart(tab, index, L"file_name")->GetToolTip(), tip);
         if (input.output) {
             EXPECT_EQ(item.state, ItemState::Converted);
             EXPECT_EQ(item.outputPath, Wide(output / input.output));
@@ -154,6 +158,58 @@ TEST_F(MainDlgConversionTest, CancelEndsTheRunAfterTheItemAtHandAndAStartRunsEve
     ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_start_conv"));
     ASSERT_TRUE(WaitUntilIdle(TabKind::Normal));
     for (size_t i = 0; i < rest.size(); ++i) ExpectRow(TabKind::Normal, static_cast<int>(i), rest[i]);
+}
+
+TEST_F(MainDlgConversionTest, ARunCancelledDuringItsLastItemAndStartedAgainStaysBusyUntilTheNewRunEnds)
+{
+    CConversionTab& tab = Tab(TabKind::Normal);
+    // Held twice: in the first run, and again in the second, by which time the
+    // first run's late record has been posted.
+    HeldInput held(Inputs() / "held.png", ReadTextFile(FixturePath("quadrants.png")), 2);
+    tab.AddFiles({Wide(held.path())});
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_start_conv"));
+    ASSERT_TRUE(held.WaitUntilHeld()) << "the worker never reached the item";
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_cancel_conv"));
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_start_conv"));
+    ASSERT_TRUE(held.Release());
+    ASSERT_TRUE(held.WaitUntilHeld()) << "the second run never reached the item";
+    PumpPendingMessages();
+    EXPECT_TRUE(tab.IsBusy()) << "the first run's last record ended the second run";
+    EXPECT_TRUE(Control(L"nc_btn_cancel_conv")->IsVisible());
+    EXPECT_EQ(tab.GetItems()[0]->progress, 0);
+
+    ASSERT_TRUE(held.Release());
+    ASSERT_TRUE(WaitUntilIdle(TabKind::Normal));
+    EXPECT_EQ(tab.GetItems()[0]->progress, 100);
+    EXPECT_EQ(ListFolder(output), "held (1).png held.png") << "each run wrote its own output";
+}
+
+TEST_F(MainDlgConversionTest, RowsOfTheSameNameGetOutputsOfTheirOwnAndAnExistingFileStays)
+{
+    std::filesystem::create_directories(Inputs() / "a");
+    std::filesystem::create_directories(Inputs() / "b");
+    const std::filesystem::path first = CopyFixture("quadrants.jpg", Inputs() / "a", "IMG_1.jpg");
+    const std::filesystem::path second = CopyFixture("quadrants.png", Inputs() / "b", "IMG_1.jpg");
+    const std::filesystem::path phone = CopyFixture("quadrants.heic", Inputs(), "IMG_1.heic");
+    WriteTextFile(output / "IMG_1.png", "kept as it was");
+
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_radio_png"));
+    Tab(TabKind::Normal).AddFiles({Wide(first), Wide(second)});
+    Tab(TabKind::Normal).StartConversion();
+    ASSERT_TRUE(WaitUntilIdle(TabKind::Normal));
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"op_heic"));
+    ASSERT_TRUE(SimulateClickOn(hwnd, L"hc_radio_png"));
+    Tab(TabKind::Heic).AddFiles({Wide(phone)});
+    Tab(TabKind::Heic).StartConversion();
+    ASSERT_TRUE(WaitUntilIdle(TabKind::Heic));
+
+    EXPECT_EQ(ReadTextFile(output / "IMG_1.png"), "kept as it was");
+    EXPECT_EQ(ListFolder(output), "IMG_1 (1).png IMG_1 (2).png IMG_1 (3).png IMG_1.png");
+    EXPECT_EQ(Tab(TabKind::Normal).GetItems()[0]->outputPath, Wide(output / "IMG_1 (1).png"));
+    EXPECT_EQ(Tab(TabKind::Normal).GetItems()[1]->outputPath, Wide(output / "IMG_1 (2).png"));
+    EXPECT_EQ(Tab(TabKind::Heic).GetItems()[0]->outputPath, Wide(output / "IMG_1 (3).png"));
+    Tab(TabKind::Heic).OnRowButton(RowPart(TabKind::Heic, 0, L"op_scan"));
+    EXPECT_EQ(opened, std::vector<std::wstring>{Wide(output / "IMG_1 (3).png")}) << "the eye opens the real output";
 }
 
 TEST_F(MainDlgConversionTest, StartOnAnEmptyTabOnlyAsksForFiles)

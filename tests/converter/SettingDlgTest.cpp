@@ -2,6 +2,9 @@
 #include "ProbeWindow.h"
 
 #include "CWndShadow.h"
+#include "ConversionEngine.h"
+#include "DecodedImage.h"
+#include "EngineFixtures.h"
 #include "InputSimulation.h"
 #include "TempDir.h"
 #include "controls/CSliderUI.h"
@@ -157,6 +160,25 @@ TEST_F(SettingDlgTest, TypedSizesAreClampedAndMoveTheSlider)
         EXPECT_EQ(open.State(), c.shown);
         EXPECT_EQ(open.dialog.GetItem().resizePercent, 100) << "typing moves only the slider";
     }
+}
+
+TEST_F(SettingDlgTest, APhotoStoredSidewaysShowsAndGetsItsUprightSize)
+{
+    // Stored 64 x 48 with EXIF orientation 6: upright it is 48 x 64.
+    const std::filesystem::path photo = CopyFixture("exif-rotated-90.jpg", dir.path(), "portrait.jpg");
+    OpenDialog open(ItemFor(photo.wstring()));
+    ASSERT_NE(open.hwnd, nullptr);
+    EXPECT_EQ(open.State(), (Shown{L"48", L"64", 100, L"100%", L"80%"}));
+    open.Type(L"width_edit", L"24");
+    EXPECT_EQ(open.State(), (Shown{L"24", L"32", 50, L"50%", L"80%"}));
+
+    const std::filesystem::path output = dir / "portrait-small.jpg";
+    std::string error;
+    ASSERT_TRUE(CompressImage(photo.string(), output.string(), open.Slider(L"slider_resize")->GetValue(), 80, error))
+        << error;
+    DecodedImage written(output);
+    EXPECT_EQ(written.Width(), 24u);
+    EXPECT_EQ(written.Height(), 32u);
 }
 
 TEST_F(SettingDlgTest, WithAnUnknownSizeTypingLeavesTheSliderAlone)

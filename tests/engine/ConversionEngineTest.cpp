@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -14,8 +15,6 @@ namespace {
 struct InputCase {
     const char* fixture;
     const char* name;
-    // The frame selector the normal tab appends to PSD files.
-    const char* selector;
 };
 
 struct OutputCase {
@@ -27,17 +26,17 @@ const OutputCase kOutputs[] = {{"png", "PNG"}, {"jpg", "JPEG"}, {"bmp", "BMP"}};
 
 // Normal tab: png, jpg, jpeg, bmp, psd; HEIC tab: heic.
 const InputCase kConversionInputs[] = {
-    {"quadrants.png", "photo.png", ""},          {"quadrants.jpg", "photo.jpg", ""},
-    {"quadrants.jpg", "photo.jpeg", ""},         {"quadrants.bmp", "photo.bmp", ""},
-    {"quadrants-two-frames.psd", "photo.psd", "[0]"}, {"quadrants.heic", "photo.heic", ""},
+    {"quadrants.png", "photo.png"},          {"quadrants.jpg", "photo.jpg"},
+    {"quadrants.jpg", "photo.jpeg"},         {"quadrants.bmp", "photo.bmp"},
+    {"quadrants-two-frames.psd", "photo.psd"}, {"quadrants.heic", "photo.heic"},
 };
 
 // Compression tab: png, jpg, jpeg, bmp.
 const InputCase kCompressionInputs[] = {
-    {"quadrants.png", "photo.png", ""},
-    {"quadrants.jpg", "photo.jpg", ""},
-    {"quadrants.jpg", "photo.jpeg", ""},
-    {"quadrants.bmp", "photo.bmp", ""},
+    {"quadrants.png", "photo.png"},
+    {"quadrants.jpg", "photo.jpg"},
+    {"quadrants.jpg", "photo.jpeg"},
+    {"quadrants.bmp", "photo.bmp"},
 };
 
 class EngineTest : public ::testing::Test {
@@ -52,9 +51,11 @@ TEST_F(EngineTest, ConvertsEveryInputFormatToEveryOutputType)
         const fs::path input = CopyFixture(in.fixture, m_inputs.path(), in.name);
         for (const OutputCase& out : kOutputs) {
             SCOPED_TRACE(std::string(in.name) + " -> " + out.extension);
-            const fs::path output = m_outputs / ("photo." + out.extension);
+            const fs::path output = m_outputs / (std::string(in.name) + "." + out.extension);
             std::string error;
-            ASSERT_TRUE(ConvertImage(input.string() + in.selector, output.string(), error)) << error;
+            ImageReport report;
+            ASSERT_TRUE(ConvertImage(input.string(), output.string(), error, &report)) << error;
+            EXPECT_EQ(report.outputPath, output.string());
 
             DecodedImage image(output);
             ASSERT_TRUE(image.IsValid());
@@ -66,7 +67,9 @@ TEST_F(EngineTest, ConvertsEveryInputFormatToEveryOutputType)
             ExpectQuadrants(image, kStoredQuadrants);
         }
     }
-    EXPECT_EQ(ListFolder(m_outputs.path()), "photo.bmp photo.jpg photo.png");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_outputs.path()), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(std::size(kConversionInputs) * std::size(kOutputs)))
+        << "nothing but the outputs: " << ListFolder(m_outputs.path());
 }
 
 TEST_F(EngineTest, CompressesEveryInputFormatToEveryOutputTypeAtHalfSize)
@@ -75,7 +78,7 @@ TEST_F(EngineTest, CompressesEveryInputFormatToEveryOutputTypeAtHalfSize)
         const fs::path input = CopyFixture(in.fixture, m_inputs.path(), in.name);
         for (const OutputCase& out : kOutputs) {
             SCOPED_TRACE(std::string(in.name) + " -> " + out.extension);
-            const fs::path output = m_outputs / ("photo." + out.extension);
+            const fs::path output = m_outputs / (std::string(in.name) + "." + out.extension);
             std::string error;
             ASSERT_TRUE(CompressImage(input.string(), output.string(), 50, 80, error)) << error;
 
@@ -99,7 +102,7 @@ TEST_F(EngineTest, CompressionStripsMetadataUnlessQualityIs100AndAlwaysTurnsUpri
     const fs::path input = CopyFixture("exif-rotated-90.jpg", m_inputs.path(), "rotated.jpg");
     for (const auto& c : cases) {
         SCOPED_TRACE("quality " + std::to_string(c.quality));
-        const fs::path output = m_outputs / "rotated.jpg";
+        const fs::path output = m_outputs / ("rotated-" + std::to_string(c.quality) + ".jpg");
         std::string error;
         ASSERT_TRUE(CompressImage(input.string(), output.string(), 50, c.quality, error)) << error;
 
@@ -131,41 +134,93 @@ TEST_F(EngineTest, ConversionTurnsARotatedPhotoUpright)
     }
 }
 
-TEST_F(EngineTest, MultiFrameInputWithoutFrameSelectorFailsWithoutLeavingFiles)
+TEST_F(EngineTest, TheContentDecidesTheFormatSoAPsdNamedPngGivesItsMergedPicture)
 {
-    // Without "[0]" ImageMagick would write one file per frame next to the
-    // requested name, none of them at the output path.
     const fs::path input = CopyFixture("quadrants-two-frames.psd", m_inputs.path(), "layers.png");
     std::string error;
-    EXPECT_FALSE(ConvertImage(input.string(), (m_outputs / "layers.jpg").string(), error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(ListFolder(m_outputs.path()), "");
+    ASSERT_TRUE(ConvertImage(input.string(), (m_outputs / "layers.jpg").string(), error)) << error;
+    DecodedImage image(m_outputs / "layers.jpg");
+    EXPECT_EQ(image.Frames(), 1u);
+    ExpectQuadrants(image, kStoredQuadrants);
+    EXPECT_EQ(ListFolder(m_outputs.path()), "layers.jpg");
 }
 
-TEST_F(EngineTest, GetImageSizeReadsTheHeaderAndIgnoresTextsOfSeveralFrames)
+TEST_F(EngineTest, TransparencyBecomesWhiteInJpegAndBmpAndStaysInPng)
+{
+    const fs::path input = CopyFixture("transparent-corner.png", m_inputs.path(), "logo.png");
+    const struct {
+        const char* extension;
+        Rgb corner;
+    } cases[] = {{"jpg", {255, 255, 255}}, {"bmp", {255, 255, 255}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const fs::path output = m_outputs / (std::string("logo.") + c.extension);
+        std::string error;
+        ASSERT_TRUE(ConvertImage(input.string(), output.string(), error)) << error;
+        DecodedImage image(output);
+        const Rgb corner = image.Pixel(8, 6);
+        EXPECT_NEAR(corner.red, c.corner.red, kColourTolerance);
+        EXPECT_NEAR(corner.green, c.corner.green, kColourTolerance);
+        EXPECT_NEAR(corner.blue, c.corner.blue, kColourTolerance);
+        const Rgb opaque = image.Pixel(48, 36);
+        EXPECT_NEAR(opaque.blue, 255, kColourTolerance);
+        EXPECT_NEAR(opaque.red, 0, kColourTolerance);
+    }
+    std::string error;
+    ASSERT_TRUE(CompressImage(input.string(), (m_outputs / "small.jpg").string(), 50, 80, error)) << error;
+    EXPECT_NEAR(DecodedImage(m_outputs / "small.jpg").Pixel(4, 3).green, 255, kColourTolerance);
+}
+
+TEST_F(EngineTest, HarmlessDecoderWarningsConvertAndAreKeptAsTheReason)
 {
     const struct {
         const char* fixture;
-        const char* selector;
+        // The warning the decoder gives; empty when it gives none.
+        const char* warning;
+    } cases[] = {
+        {"warning-extraneous-bytes.jpg", "Corrupt JPEG data: 3 extraneous bytes before marker 0xdb"},
+        {"warning-jfif-revision-0.jpg", "Warning: unknown JFIF revision number 0.00"},
+        {"warning-bad-exif-thumbnail.jpg", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const fs::path input = CopyFixture(c.fixture, m_inputs.path(), c.fixture);
+        const fs::path output = m_outputs / (std::string(c.fixture) + ".png");
+        std::string error;
+        ImageReport report;
+        ASSERT_TRUE(ConvertImage(input.string(), output.string(), error, &report)) << error;
+        EXPECT_EQ(report.failure, ImageFailure::None);
+        ExpectQuadrants(DecodedImage(output), kStoredQuadrants);
+        if (*c.warning)
+            EXPECT_EQ(error, std::string(c.warning) + " `" + input.string() + "'");
+        else
+            EXPECT_EQ(error, "");
+    }
+}
+
+TEST_F(EngineTest, GetImageSizeReadsTheUprightSizeFromTheHeader)
+{
+    const struct {
+        const char* fixture;
         bool succeeds;
         int width, height;
     } cases[] = {
-        {"quadrants.png", "", true, 64, 48},
-        {"quadrants.heic", "", true, 64, 48},
-        {"quadrants.bmp", "", true, 64, 48},
-        // The stored size, before any turn.
-        {"exif-rotated-90.jpg", "", true, 64, 48},
-        {"quadrants-two-frames.psd", "[0]", true, 64, 48},
-        // "64x4864x48" splits into three pieces: success, size untouched.
-        {"quadrants-two-frames.psd", "", true, -7, -9},
-        {"no-such-file.png", "", false, -7, -9},
+        {"quadrants.png", true, 64, 48},
+        {"quadrants.heic", true, 64, 48},
+        {"quadrants.bmp", true, 64, 48},
+        // Stored 64 x 48 with orientation 6: shown, and converted, upright.
+        {"exif-rotated-90.jpg", true, 48, 64},
+        // The merged picture only, not one size per layer.
+        {"quadrants-two-frames.psd", true, 64, 48},
+        {"no-such-file.png", false, -7, -9},
+        {"text-named-jpg.jpg", false, -7, -9},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.fixture) + c.selector);
+        SCOPED_TRACE(c.fixture);
         int width = -7;
         int height = -9;
         std::string error;
-        EXPECT_EQ(GetImageSize(FixturePath(c.fixture).string() + c.selector, width, height, error), c.succeeds);
+        EXPECT_EQ(GetImageSize(FixturePath(c.fixture).string(), width, height, error), c.succeeds);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
         EXPECT_EQ(error.empty(), c.succeeds) << error;
@@ -185,20 +240,34 @@ TEST_F(EngineTest, ErrorTextIsReplacedByAReasonAndKeptWithoutOne)
     EXPECT_FALSE(error.empty());
 }
 
-TEST_F(EngineTest, SuccessOverwritesAnExistingFileEvenTheInputItself)
+TEST_F(EngineTest, NoOutputReplacesAFileNotEvenTheInputItself)
 {
     const fs::path input = CopyFixture("quadrants.jpg", m_inputs.path(), "photo.jpg");
-    const fs::path occupied = m_outputs / "photo.png";
-    WriteTextFile(occupied, "an older file");
-    std::string error;
-    ASSERT_TRUE(ConvertImage(input.string(), occupied.string(), error)) << error;
-    EXPECT_EQ(DecodedImage(occupied).Format(), "PNG");
+    const std::string inputBytes = ReadTextFile(input);
+    WriteTextFile(m_outputs / "photo.png", "an older file");
+    fs::create_directory(m_outputs / "photo (1).png");
 
-    ASSERT_TRUE(CompressImage(input.string(), input.string(), 50, 80, error)) << error;
-    DecodedImage replaced(input);
-    EXPECT_EQ(replaced.Format(), "JPEG");
-    EXPECT_EQ(replaced.Width(), 32u);
-    EXPECT_EQ(ListFolder(m_inputs.path()), "photo.jpg");
+    const struct {
+        const char* what;
+        fs::path output;
+        fs::path expected;
+    } cases[] = {
+        {"a file, then a folder, take the names", m_outputs / "photo.png", m_outputs / "photo (2).png"},
+        {"the earlier output of the same name", m_outputs / "photo.png", m_outputs / "photo (3).png"},
+        {"the input itself", input, m_inputs / "photo (1).jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        ImageReport report;
+        ASSERT_TRUE(CompressImage(input.string(), c.output.string(), 50, 80, error, &report)) << error;
+        EXPECT_EQ(report.outputPath, c.expected.string());
+        EXPECT_EQ(DecodedImage(c.expected).Width(), 32u);
+    }
+    EXPECT_EQ(ReadTextFile(m_outputs / "photo.png"), "an older file");
+    EXPECT_EQ(ReadTextFile(input), inputBytes);
+    EXPECT_EQ(ListFolder(m_outputs.path()), "photo (1).png photo (2).png photo (3).png photo.png");
+    EXPECT_EQ(ListFolder(m_inputs.path()), "photo (1).jpg photo.jpg");
 }
 
 TEST_F(EngineTest, NamesOutsideAsciiConvertBecauseSystemTextIsUtf8)

@@ -209,7 +209,7 @@ TEST(ConversionWorker, FailuresAreLoggedWithTheirTabsFormat)
     const std::string log = ReadTextFile(logFolder / "engine.log");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string line = c.linePrefix + (inputs / c.name).string() + " error=unable to open image";
+        const std::string line = c.linePrefix + (inputs / c.name).string() + " error=unable to open `";
         EXPECT_NE(log.find(line), std::string::npos) << log;
     }
 }

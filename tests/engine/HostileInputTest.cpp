@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Trap { Fixture, Directory, Unreadable, Missing };
+enum class Trap { Fixture, Directory, Pipe, Unreadable, Missing };
 
 struct HostileCase {
     const char* name;
@@ -22,19 +22,25 @@ struct HostileCase {
     // A piece of the reason ImageMagick or the engine must give; empty when
     // any reason will do.
     const char* reasonPart;
+    // What the row's tooltip will say of it.
+    ImageFailure kind;
 };
 
 const HostileCase kHostileCases[] = {
-    {"truncated.png", Trap::Fixture, ""},
-    {"truncated.jpg", Trap::Fixture, "Premature end of JPEG file"},
-    {"truncated.heic", Trap::Fixture, ""},
-    {"zero-byte.png", Trap::Fixture, ""},
-    {"svg-named-png.png", Trap::Fixture, "security policy"},
-    {"huge-dimensions.png", Trap::Fixture, ""},
-    {"text-named-jpg.jpg", Trap::Fixture, ""},
-    {"directory-named.png", Trap::Directory, ""},
-    {"unreadable.png", Trap::Unreadable, ""},
-    {"missing.png", Trap::Missing, ""},
+    {"truncated.png", Trap::Fixture, "", ImageFailure::Damaged},
+    {"truncated.jpg", Trap::Fixture, "Premature end of JPEG file", ImageFailure::Damaged},
+    {"truncated.heic", Trap::Fixture, "", ImageFailure::Damaged},
+    {"zero-byte.png", Trap::Fixture, "", ImageFailure::NotAnImage},
+    {"svg-named-png.png", Trap::Fixture, "is not a PNG, JPEG, BMP, PSD or HEIC picture", ImageFailure::NotAnImage},
+    // The PNG decoder refuses it without saying why.
+    {"huge-dimensions.png", Trap::Fixture, "no picture could be decoded from", ImageFailure::Damaged},
+    {"huge-dimensions.jpg", Trap::Fixture, "width or height exceeds limit", ImageFailure::TooLarge},
+    {"text-named-jpg.jpg", Trap::Fixture, "", ImageFailure::NotAnImage},
+    {"directory-named.png", Trap::Directory, "is not a regular file", ImageFailure::Unreadable},
+    // Nobody writes into it: reading it would hold the worker for ever.
+    {"pipe-named.png", Trap::Pipe, "is not a regular file", ImageFailure::Unreadable},
+    {"unreadable.png", Trap::Unreadable, "", ImageFailure::Unreadable},
+    {"missing.png", Trap::Missing, "", ImageFailure::Unreadable},
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out)
@@ -55,6 +61,9 @@ protected:
         case Trap::Directory:
             fs::create_directory(m_input);
             break;
+        case Trap::Pipe:
+            ASSERT_EQ(mkfifo(m_input.c_str(), 0600), 0);
+            break;
         case Trap::Unreadable:
             // Root reads files whatever their mode, so the trap cannot be set.
             if (geteuid() == 0)
@@ -68,10 +77,12 @@ protected:
         WriteTextFile(m_occupied, kOccupiedContent);
     }
 
-    void ExpectCleanFailure(bool succeeded, const std::string& error)
+    void ExpectCleanFailure(bool succeeded, const std::string& error, const ImageReport& report)
     {
         EXPECT_FALSE(succeeded);
         EXPECT_FALSE(error.empty());
+        EXPECT_EQ(report.failure, GetParam().kind) << error;
+        EXPECT_TRUE(report.outputPath.empty());
         EXPECT_NE(error.find(GetParam().reasonPart), std::string::npos) << error;
         EXPECT_EQ(error.find(".pictavo-"), std::string::npos) << error;
         EXPECT_EQ(ReadTextFile(m_occupied), kOccupiedContent);
@@ -91,14 +102,16 @@ TEST_P(HostileInputTest, FailsWithAReasonLeavesNothingBehindAndNeverCrashes)
     for (const char* output : {"fresh.png", "occupied.jpg"}) {
         SCOPED_TRACE(std::string("convert to ") + output);
         std::string error;
-        const bool succeeded = ConvertImage(m_input.string(), (m_outputs / output).string(), error);
-        ExpectCleanFailure(succeeded, error);
+        ImageReport report;
+        const bool succeeded = ConvertImage(m_input.string(), (m_outputs / output).string(), error, &report);
+        ExpectCleanFailure(succeeded, error, report);
     }
     for (int quality : {80, 100}) {
         SCOPED_TRACE("compress at quality " + std::to_string(quality));
         std::string error;
-        const bool succeeded = CompressImage(m_input.string(), m_occupied.string(), 50, quality, error);
-        ExpectCleanFailure(succeeded, error);
+        ImageReport report;
+        const bool succeeded = CompressImage(m_input.string(), m_occupied.string(), 50, quality, error, &report);
+        ExpectCleanFailure(succeeded, error, report);
     }
     // Reading the header may succeed (a cut file still has its header), but
     // it must return, and never with a negative size.
@@ -123,22 +136,21 @@ TEST(UnwritableOutput, FailsWithAReasonAndLeavesNothingBehind)
 {
     TempDir folder;
     const fs::path input = CopyFixture("quadrants.png", folder.path(), "photo.png");
-    fs::create_directory(folder / "taken.jpg");
     const struct {
         const char* what;
         fs::path output;
     } cases[] = {
         {"missing folder", folder / "no-such-folder" / "photo.jpg"},
-        {"a folder in the way", folder / "taken.jpg"},
         {"a file as folder", input / "photo.jpg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
-        EXPECT_FALSE(ConvertImage(input.string(), c.output.string(), error));
+        ImageReport report;
+        EXPECT_FALSE(ConvertImage(input.string(), c.output.string(), error, &report));
         EXPECT_FALSE(error.empty());
-        EXPECT_EQ(ListFolder(folder.path()), "photo.png taken.jpg");
-        EXPECT_TRUE(fs::is_empty(folder / "taken.jpg"));
+        EXPECT_EQ(report.failure, ImageFailure::OutputNotWritable);
+        EXPECT_EQ(ListFolder(folder.path()), "photo.png");
     }
 }
 

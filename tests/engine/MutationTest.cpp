@@ -21,17 +21,15 @@ namespace {
 struct Seed {
     const char* fixture;
     const char* extension;
-    // The normal tab reads PSD files through their first image.
-    const char* selector;
     bool offeredForCompression;
 };
 
 const Seed kSeeds[] = {
-    {"quadrants.png", "png", "", true},
-    {"quadrants.jpg", "jpg", "", true},
-    {"quadrants.bmp", "bmp", "", true},
-    {"quadrants-two-frames.psd", "psd", "[0]", false},
-    {"quadrants.heic", "heic", "", false},
+    {"quadrants.png", "png", true},
+    {"quadrants.jpg", "jpg", true},
+    {"quadrants.bmp", "bmp", true},
+    {"quadrants-two-frames.psd", "psd", false},
+    {"quadrants.heic", "heic", false},
 };
 constexpr int kCasesPerSeed = 104;  // 520 damaged files in all
 
@@ -119,7 +117,7 @@ TEST(EngineMutation, DamagedFilesNeverCrashAndNeverLeavePartialOutputs)
             const bool compress = seed.offeredForCompression && n % 2 == 1;
             const bool succeeded =
                 compress ? CompressImage(input.string(), output.string(), 50, 80, error)
-                         : ConvertImage(input.string() + seed.selector, output.string(), error);
+                         : ConvertImage(input.string(), output.string(), error);
             if (succeeded) {
                 ++converted;
                 expectedOutputs.push_back(output.filename().string());

@@ -2,8 +2,11 @@
 #include "CRenderEngine.h"
 #include "KitConstants.h"
 #include "KitGeometry.h"
+#include "detail/TextElide.h"
 
 #include <gtest/gtest.h>
+
+#include <QFont>
 
 using namespace duikit;
 
@@ -53,3 +56,35 @@ TEST(RenderEngineTest, TheWindowsFontDecidesTheMeasure)
 }
 
 }  // namespace
+
+TEST(RenderEngineTest, APathTooWideLosesTheMiddleOfItsFoldersAndKeepsItsFileName)
+{
+    const QFontMetrics metrics{QFont()};
+    const QString path = QStringLiteral("/home/ann/Pictures/2024 Holiday/Camera Roll/IMG_0001 (1).jpg");
+    const QString name = QStringLiteral("/IMG_0001 (1).jpg");
+    const struct {
+        const char* what;
+        int width;
+        QString expected;  // empty: elided, checked below
+    } cases[] = {
+        {"fits", metrics.horizontalAdvance(path), path},
+        {"folders shortened", metrics.horizontalAdvance(name) + metrics.horizontalAdvance(QStringLiteral("/home…Roll")),
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString shown = detail::ElidePath(metrics, path, c.width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(shown, c.expected);
+            continue;
+        }
+        EXPECT_TRUE(shown.endsWith(name)) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("/h"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    }
+    // A name too wide by itself keeps its start and its ending.
+    const QString narrow = detail::ElidePath(metrics, path, metrics.horizontalAdvance(QStringLiteral("IMG_0…).jpg")));
+    EXPECT_TRUE(narrow.endsWith(QStringLiteral(".jpg"))) << narrow.toStdString();
+    EXPECT_FALSE(narrow.contains(u'/')) << narrow.toStdString();
+}
