@@ -129,6 +129,16 @@ protected:
         EXPECT_GE(picture.width, 1000);
         EXPECT_GE(picture.height, 640);
     }
+    // Everything the converter logged, all days together.
+    std::string ConverterLog() const
+    {
+        std::string log;
+        for (const auto& entry : fs::directory_iterator(program / "log")) {
+            std::ifstream in(entry.path());
+            log += std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return log;
+    }
     void CloseAndExpectCleanExit(ChildProcess& converter)
     {
         ClickAt(WaitForMainWindow(), kClose);
@@ -175,11 +185,7 @@ TEST_F(ConverterE2ETest, AddsFilesThroughTheDialogConvertsThemAndASecondStartHan
 
     KeepScreenshot("e2e-main-window.png");
     CloseAndExpectCleanExit(first);
-    std::string log;
-    for (const auto& entry : fs::directory_iterator(program / "log")) {
-        std::ifstream in(entry.path());
-        log += std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string log = ConverterLog();
     EXPECT_NE(log.find("程序已退出！！！"), std::string::npos) << log;
 }
 
@@ -207,11 +213,7 @@ TEST_F(ConverterE2ETest, AFolderOfAwkwardButOrdinaryNamesConvertsEveryFile)
     std::this_thread::sleep_for(300ms);  // the rows repaint at 100 %
     KeepScreenshot("e2e-awkward-names.png");
     CloseAndExpectCleanExit(converter);
-    std::string log;
-    for (const auto& entry : fs::directory_iterator(program / "log")) {
-        std::ifstream in(entry.path());
-        log += std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string log = ConverterLog();
     EXPECT_EQ(log.find("Morphix file="), std::string::npos) << "a conversion failed: " << log;
 }
 
