@@ -1,6 +1,7 @@
 #include "PrivateFolder.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,11 @@ int CheckPrivateFolder(const std::string& folder)
     if (info.st_uid != geteuid() || (info.st_mode & 077) != 0)
         return EACCES;
     return 0;
+}
+
+int CreateNewFile(const std::string& path, mode_t mode)
+{
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 // Folders that hold secrets and locks must belong to the user alone: a folder
 // another account can write into, or one it planted for us, would let that
@@ -15,5 +16,10 @@ int EnsurePrivateFolder(const std::string& folder);
 // 0 when `folder` is a real folder (not a link) owned by the effective user
 // with no group or other permission bits; EACCES when it is not private.
 int CheckPrivateFolder(const std::string& folder);
+
+// Creates the new file `path` for writing with `mode`: never through a link,
+// never over a file that is already there (O_NOFOLLOW | O_EXCL). The open
+// descriptor (close-on-exec), or -1 with errno set.
+int CreateNewFile(const std::string& path, mode_t mode);
 
 }  // namespace platform
