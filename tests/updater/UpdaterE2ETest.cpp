@@ -313,6 +313,37 @@ TEST_F(UpdaterE2ETest, AnUnsignedLibraryInAPackageIsNeverLoaded)
     EXPECT_FALSE(fs::exists(marker)) << "the library was loaded";
 }
 
+// Processes running the program at path, found by their executable.
+std::vector<pid_t> ProcessesOf(const fs::path& program)
+{
+    std::vector<pid_t> found;
+    for (const platform::ProcessEntry& process : platform::SnapshotProcesses()) {
+        std::error_code error;
+        if (fs::read_symlink("/proc/" + std::to_string(process.pid) + "/exe", error) == program)
+            found.push_back(process.pid);
+    }
+    return found;
+}
+
+TEST_F(UpdaterE2ETest, ACrashWritesAReportBesideTheUpdaterAndStartsTheNotice)
+{
+    CopyUpdater(true);
+    fs::create_directories(PackageFolder(m_main));
+    StartInstalledPrograms();
+    std::unique_ptr<ChildProcess> updater = StartUpdater({m_main.string()});
+    ASSERT_TRUE(WaitFor([this] { return fs::exists(LogFile()); }, 20s)) << "the updater did not start";
+
+    kill(updater->Pid(), SIGSEGV);
+
+    EXPECT_EQ(updater->WaitForExit(10s), 128 + SIGSEGV);
+    const fs::path report = m_updater.string() + ".dmp";
+    EXPECT_NE(ReadIfPresent(report).find("signal: 11 SIGSEGV"), std::string::npos);
+    // The notice is shown by a fresh updater, which stays until the user answers it.
+    EXPECT_TRUE(WaitFor([this] { return !ProcessesOf(m_updater).empty(); }, 10s)) << "no notice was started";
+    for (const pid_t notice : ProcessesOf(m_updater))
+        kill(notice, SIGKILL);
+}
+
 TEST_F(UpdaterE2ETest, AWrongNumberOfArgumentsEndsAtOnceWithoutALog)
 {
     CopyUpdater(true);
