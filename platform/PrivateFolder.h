@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 // Folders that hold secrets and locks must belong to the user alone: a folder
@@ -17,9 +18,9 @@ int EnsurePrivateFolder(const std::string& folder);
 // with no group or other permission bits; EACCES when it is not private.
 int CheckPrivateFolder(const std::string& folder);
 
-// Creates the new file `path` for writing with `mode`: never through a link,
-// never over a file that is already there (O_NOFOLLOW | O_EXCL). The open
-// descriptor (close-on-exec), or -1 with errno set.
-int CreateNewFile(const std::string& path, mode_t mode);
+// Writes `bytes` into the new file `path` with `mode`: never through a link,
+// never over a file that is already there (O_NOFOLLOW | O_EXCL). 0, or the
+// errno value of the failure (a partly written file is removed again).
+int WriteNewFile(const std::string& path, mode_t mode, std::string_view bytes);
 
 }  // namespace platform

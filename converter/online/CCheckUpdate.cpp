@@ -15,9 +15,9 @@
 #include "WideFormat.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -49,44 +49,13 @@ void EndProcessNamed(const wchar_t* exeName)
         platform::TerminateProcess(*pid);
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // The copy is a new file of ours alone: never written through a link or into
 // a file someone else left there.
 bool CopyIntoPrivateFolder(const std::wstring& from, const std::wstring& to)
 {
-    const int source = open(WideToAnsi(from).c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0)
-        return false;
-    const int target = platform::CreateNewFile(WideToAnsi(to), 0700);
-    bool copied = target >= 0;
-    char block[64 * 1024];
-    while (copied) {
-        const ssize_t got = read(source, block, sizeof block);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            copied = got == 0;
-            break;
-        }
-        copied = WriteAll(target, block, static_cast<size_t>(got));
-    }
-    close(source);
-    if (target >= 0 && close(target) != 0)
-        copied = false;
-    return copied;
+    std::ifstream source(WideToAnsi(from), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    return source.is_open() && !source.bad() && platform::WriteNewFile(WideToAnsi(to), 0700, bytes) == 0;
 }
 
 void LogThreadStartFailure(const wchar_t* function, int error)

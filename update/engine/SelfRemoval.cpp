@@ -36,19 +36,7 @@ bool Contains(const fs::path& folder, const fs::path& inner)
 bool WriteScript(const std::string& path, const std::string& text)
 {
     unlink(path.c_str());
-    const int fd = platform::CreateNewFile(path, 0600);
-    if (fd < 0)
-        return false;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const ssize_t written = write(fd, rest.data(), rest.size());
-        if (written <= 0) {
-            close(fd);
-            return false;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return close(fd) == 0;
+    return platform::WriteNewFile(path, 0600, text) == 0;
 }
 
 }  // namespace

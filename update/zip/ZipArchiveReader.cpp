@@ -135,8 +135,10 @@ ZipResult ZipArchiveReader::MoveTo(int index)
     return ZipResult::Ok;
 }
 
-ZipResult ZipArchiveReader::ReadCurrentRecord(unz_file_info64& info, std::string& rawName)
+ZipResult ZipArchiveReader::ReadRecord(int index, unz_file_info64& info, std::string& rawName)
 {
+    if (const ZipResult moved = MoveTo(index); moved != ZipResult::Ok)
+        return moved;
     if (unzGetCurrentFileInfo64(m_file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return ZipResult::ReadFailed;
     rawName.assign(info.size_filename, '\0');
@@ -186,9 +188,7 @@ ZipResult ZipArchiveReader::Describe(int index, ZipEntry& entry)
     unz_file_info64 info{};
     std::string rawName;
     std::vector<unsigned char> extra;
-    ZipResult result = MoveTo(index);
-    if (result == ZipResult::Ok)
-        result = ReadCurrentRecord(info, rawName);
+    ZipResult result = ReadRecord(index, info, rawName);
     if (result == ZipResult::Ok && !IsAcceptableRawEntryName(rawName))
         result = ZipResult::BadEntryRecord;
     if (result == ZipResult::Ok)
@@ -216,9 +216,7 @@ ZipResult ZipArchiveReader::Find(const std::wstring& rawName, int& index)
     for (int candidate = 0; candidate < m_entryCount; ++candidate) {
         unz_file_info64 info{};
         std::string name;
-        ZipResult result = MoveTo(candidate);
-        if (result == ZipResult::Ok)
-            result = ReadCurrentRecord(info, name);
+        const ZipResult result = ReadRecord(candidate, info, name);
         if (result != ZipResult::Ok)
             return result;
         if (platform::Utf8EqualsIgnoringCase(name, wanted)) {
@@ -303,9 +301,7 @@ ZipResult ZipArchiveReader::CopyEntryData(const ZipEntry& entry,
 {
     unz_file_info64 info{};
     std::string rawName;
-    ZipResult result = MoveTo(entry.index);
-    if (result == ZipResult::Ok)
-        result = ReadCurrentRecord(info, rawName);
+    ZipResult result = ReadRecord(entry.index, info, rawName);
     const bool encrypted = (info.flag & kFlagEncrypted) != 0;
     if (result == ZipResult::Ok && encrypted)
         result = CheckPassword(info);
@@ -387,9 +383,7 @@ ZipResult ZipArchiveReader::CheckLimits()
         ZipEntry entry;
         ZipResult result = Describe(index, entry);
         if (result == ZipResult::Ok)
-            result = MoveTo(index);
-        if (result == ZipResult::Ok)
-            result = ReadCurrentRecord(info, rawName);
+            result = ReadRecord(index, info, rawName);
         if (result == ZipResult::Ok)
             result = CheckEntryLimits(entry, rawName.size(), declaredTotal);
         if (result != ZipResult::Ok)

@@ -48,7 +48,8 @@ private:
     ZipArchiveReader(unzFile file, int entryCount, const char* password);
 
     ZipResult MoveTo(int index);
-    ZipResult ReadCurrentRecord(unz_file_info64& info, std::string& rawName);
+    // Moves to entry index and reads its central record.
+    ZipResult ReadRecord(int index, unz_file_info64& info, std::string& rawName);
     ZipResult ReadLocalExtraField(std::vector<unsigned char>& extra);
     ZipResult CheckPassword(const unz_file_info64& info);
     ZipResult CheckEntryLimits(const ZipEntry& entry, std::size_t rawNameBytes, std::uint64_t& declaredTotal) const;
