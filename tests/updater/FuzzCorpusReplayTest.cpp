@@ -12,7 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace fs = std::filesystem;
 
-TEST(FuzzCorpus, EveryCorpusInputRunsCleanly)
+// The suite is named per target (FUZZ_CORPUS_SUITE), expanded before TEST pastes it.
+#define CORPUS_REPLAY_TEST(suite) TEST(suite, EveryCorpusInputRunsCleanly)
+#define CORPUS_REPLAY_TEST_FOR(suite) CORPUS_REPLAY_TEST(suite)
+
+CORPUS_REPLAY_TEST_FOR(FUZZ_CORPUS_SUITE)
 {
     int replayed = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(FUZZ_CORPUS_DIR)) {

@@ -227,13 +227,18 @@ ZipResult ZipArchiveReader::Find(const std::wstring& rawName, int& index)
     return ZipResult::EntryNotFound;
 }
 
-ZipResult ZipArchiveReader::Unzip(int index, const std::wstring& outputPath)
+ZipResult ZipArchiveReader::DescribeEntry(int index, ZipEntry& entry)
 {
     CloseOpenEntry();
     if (index < 0 || index >= m_entryCount)
         return ZipResult::BadArgument;
+    return Describe(index, entry);
+}
+
+ZipResult ZipArchiveReader::Unzip(int index, const std::wstring& outputPath)
+{
     ZipEntry entry;
-    if (const ZipResult described = Describe(index, entry); described != ZipResult::Ok)
+    if (const ZipResult described = DescribeEntry(index, entry); described != ZipResult::Ok)
         return described;
     const std::string path = platform::WideToUtf8(outputPath);
     return entry.IsDirectory() ? UnzipFolder(path) : UnzipFile(entry, path);
@@ -394,11 +399,8 @@ ZipResult ZipArchiveReader::CheckLimits()
 
 ZipResult ZipArchiveReader::ReadToMemory(int index, std::string& bytes, std::uint64_t maxBytes)
 {
-    CloseOpenEntry();
-    if (index < 0 || index >= m_entryCount)
-        return ZipResult::BadArgument;
     ZipEntry entry;
-    if (const ZipResult described = Describe(index, entry); described != ZipResult::Ok)
+    if (const ZipResult described = DescribeEntry(index, entry); described != ZipResult::Ok)
         return described;
     if (entry.IsDirectory())
         return ZipResult::BadArgument;

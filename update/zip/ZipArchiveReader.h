@@ -48,6 +48,8 @@ private:
     ZipArchiveReader(unzFile file, int entryCount, const char* password);
 
     ZipResult MoveTo(int index);
+    // Describe for an entry whose data is read next: index -1 is refused.
+    ZipResult DescribeEntry(int index, ZipEntry& entry);
     // Moves to entry index and reads its central record.
     ZipResult ReadRecord(int index, unz_file_info64& info, std::string& rawName);
     ZipResult ReadLocalExtraField(std::vector<unsigned char>& extra);
