@@ -53,6 +53,9 @@ void EndProcessNamed(const wchar_t* exeName)
 // a file someone else left there.
 bool CopyIntoPrivateFolder(const std::wstring& from, const std::wstring& to)
 {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(WideToAnsi(from), error))
+        return false;
     std::ifstream source(WideToAnsi(from), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
     return source.is_open() && !source.bad() && platform::WriteNewFile(WideToAnsi(to), 0700, bytes) == 0;
@@ -189,8 +192,9 @@ void CCheckUpdate::CountFailedHandOver() const
         DeleteDirectoryTree(UpdateStagingFolder(m_options.programDir));
     else
         platform::WriteProfileString(L"CONFIG", kFailedStartsKey, std::to_wstring(failures), iniPath);
-    WriteLog(3, kSource, __LINE__, L"CCheckUpdate::StartUpdateThread", L"%s 升级程序未能接手,正常启动 failures=[%d] removed=[%d]",
-             L"CCheckUpdate::StartUpdateThread", failures, gaveUp ? 1 : 0);
+    WriteLog(3, kSource, __LINE__, L"CCheckUpdate::StartUpdateThread",
+             L"%s 升级程序未能接手,正常启动 failures=[%d] removed=[%d]", L"CCheckUpdate::StartUpdateThread", failures,
+             gaveUp ? 1 : 0);
 }
 
 std::wstring CCheckUpdate::PrivateUpdaterFolder() const
