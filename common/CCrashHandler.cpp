@@ -116,7 +116,7 @@ const char* SignalName(int signal)
 
 bool WriteReport(int signal, const siginfo_t* info)
 {
-    const int fd = open(g_reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = open(g_reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     bool ok = WriteText(fd, "signal: ") && WriteNumber(fd, static_cast<unsigned>(signal), 10) &&

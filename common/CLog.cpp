@@ -102,7 +102,7 @@ void CLog::Init(const char* folder, const char* fileName)
     m_logPath = JoinPath(folderPath, name);
 
     m_file = std::make_shared<LocalFileHandler>();
-    if (!m_file->Open(m_logPath, "a+")) {
+    if (!m_file->OpenForAppend(m_logPath)) {
         const int error = errno;
         std::printf("open file=%s error=%d\n", m_logPath.c_str(), error);
         std::fflush(stdout);
@@ -178,7 +178,7 @@ void CLog::AppendToFile(std::string& line)
     // Files here have no text mode: "\n" is the whole line end.
     line += '\n';
     // Without Init there is no file; a line whose open fails is dropped.
-    if (!m_file || (!m_file->IsOpen() && !m_file->Open(m_logPath, "a+")))
+    if (!m_file || (!m_file->IsOpen() && !m_file->OpenForAppend(m_logPath)))
         return;
     m_file->Write(line.data(), line.size());
     m_file->Close();

@@ -1,16 +1,24 @@
 #include "LocalFileHandler.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 LocalFileHandler::~LocalFileHandler()
 {
     Close();
 }
 
-bool LocalFileHandler::Open(const std::string& path, const char* mode)
+bool LocalFileHandler::OpenForAppend(const std::string& path)
 {
     Close();
-    // "e" (close-on-exec) keeps the log out of programs we launch, which on
-    // Windows do not inherit it either.
-    m_file = std::fopen(path.c_str(), (std::string(mode) + "e").c_str());
+    // Close-on-exec keeps the log out of programs we launch, which on Windows
+    // do not inherit it either.
+    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    m_file = fdopen(fd, "a+");
+    if (!m_file)
+        close(fd);
     return m_file != nullptr;
 }
 

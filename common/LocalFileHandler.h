@@ -13,8 +13,10 @@ public:
     LocalFileHandler(const LocalFileHandler&) = delete;
     LocalFileHandler& operator=(const LocalFileHandler&) = delete;
 
-    // Closes any open file first; mode as for fopen.
-    bool Open(const std::string& path, const char* mode);
+    // Closes any open file first, then opens path for appending, creating it
+    // when missing. A link in its place is refused: a log in a shared folder
+    // must not be turned into a write to someone else's file.
+    bool OpenForAppend(const std::string& path);
     bool IsOpen() const { return m_file != nullptr; }
     // Writes when open and length > 0; a short write closes the file so the
     // next line starts over with a fresh open.

@@ -76,11 +76,11 @@ int main(int argc, char** argv)
     CLog::Instance().SetLevel(platform::ReadProfileInt(L"CONFIG", L"LogLevel", 1, configPath));
 
     // A downloaded update package is handed to the updater here, before any
-    // window exists; the process then ends without one.
+    // window exists; the process then ends without one. When the hand-over
+    // fails, the converter starts as if no package were waiting.
     CCheckUpdate checkUpdate;
-    if (IsUpdatePending()) {
-        checkUpdate.StartUpdateThread();
-    } else {
+    const bool handedOver = IsUpdatePending() && checkUpdate.StartUpdateThread();
+    if (!handedOver) {
         MagickRuntime magick;
         if (!magick.IsReady()) {
             WriteLog(3, L"Main.cpp", __LINE__, L"WinMain", L"%s ImageMagick not ready: %s", L"WinMain",

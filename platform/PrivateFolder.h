@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 
 // Folders that hold secrets and locks must belong to the user alone: a folder
 // another account can write into, or one it planted for us, would let that
@@ -15,5 +17,10 @@ int EnsurePrivateFolder(const std::string& folder);
 // 0 when `folder` is a real folder (not a link) owned by the effective user
 // with no group or other permission bits; EACCES when it is not private.
 int CheckPrivateFolder(const std::string& folder);
+
+// Writes `bytes` into the new file `path` with `mode`: never through a link,
+// never over a file that is already there (O_NOFOLLOW | O_EXCL). 0, or the
+// errno value of the failure (a partly written file is removed again).
+int WriteNewFile(const std::string& path, mode_t mode, std::string_view bytes);
 
 }  // namespace platform

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <fstream>
 #include <future>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -169,6 +171,19 @@ LaunchResult RunProcessAndWait(std::wstring_view commandLine, int& exitCode)
     if (result.started())
         exitCode = WaitForExit(result.pid);
     return result;
+}
+
+bool HasProcessEnded(pid_t pid)
+{
+    if (pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH))
+        return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    // The state follows the command name, which is in parentheses and may hold anything.
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
 }  // namespace platform

@@ -35,6 +35,10 @@ std::optional<pid_t> FindProcessByExeName(std::wstring_view exeName);
 // would name a process group or every process we may signal.
 bool TerminateProcess(pid_t pid);
 
+// True when pid names no running process: none at all, or one that has ended
+// and waits to be collected by its parent.
+bool HasProcessEnded(pid_t pid);
+
 struct LaunchResult {
     pid_t pid = 0;
     int error = 0;  // errno value when nothing was started, else 0

@@ -19,11 +19,13 @@ namespace {
 constexpr wchar_t kSource[] = L"UpdateDlg.cpp";
 constexpr duikit::WPARAM kHandOver = 2024;
 constexpr duikit::UINT kIconResource = 102;
+constexpr duikit::UINT_PTR kRestartAfterFailureTimer = 1;
 
 }  // namespace
 
 CUpdateDlg::CUpdateDlg(std::wstring mainFolder, UpdateMgrOptions options)
-    : m_mainFolder(std::move(mainFolder)), m_pUpdateMgr(new CUpdateMgr(std::move(options)))
+    : m_mainFolder(std::move(mainFolder)), m_failureShown(options.failureShown),
+      m_pUpdateMgr(new CUpdateMgr(std::move(options)))
 {
 }
 
@@ -54,6 +56,12 @@ duikit::LRESULT CUpdateDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARA
         const std::unique_ptr<UpdateStatus> status(reinterpret_cast<UpdateStatus*>(wParam));
         bHandled = true;
         OnUpdateStatus(*status);
+        return 0;
+    }
+    if (uMsg == duikit::WM_TIMER && wParam == kRestartAfterFailureTimer) {
+        bHandled = true;
+        duikit::KillTimer(GetHWND(), kRestartAfterFailureTimer);
+        StartMainExe(L"%s 升级失败启动主进程 reason=[%s]");
         return 0;
     }
     if (uMsg == duikit::WM_COPYDATA && wParam == kHandOver && lParam) {
@@ -89,23 +97,29 @@ void CUpdateDlg::OnFinalMessage(duikit::HWND hWnd)
     delete this;
 }
 
-// Download and step records change nothing on screen; a failure keeps the
-// first text, and the window stays until the user closes it.
+// Download and step records change nothing on screen. After a failure the
+// converter starts again as after a success, once the user could read why:
+// a refused package must not leave the user without the program.
 void CUpdateDlg::OnUpdateStatus(const UpdateStatus& status)
 {
-    if (status.kind != kUpdateStatusSuccess)
-        return;
-    if (m_pStatus)
-        m_pStatus->SetText(L"升级完成");
-    StartMainExe();
+    if (status.kind == kUpdateStatusSuccess) {
+        if (m_pStatus)
+            m_pStatus->SetText(L"升级完成");
+        StartMainExe(L"%s 解压升级包成功启动主进程 reason=[%s]");
+    }
+    else if (status.kind == kUpdateStatusFailure) {
+        if (m_pStatus)
+            m_pStatus->SetText(L"升级失败");
+        duikit::SetTimer(GetHWND(), kRestartAfterFailureTimer, static_cast<duikit::UINT>(m_failureShown.count()));
+    }
 }
 
-void CUpdateDlg::StartMainExe()
+void CUpdateDlg::StartMainExe(const wchar_t* logFormat)
 {
     static constexpr wchar_t kFunction[] = L"CUpdateDlg::StartMainExe";
     ShowWindow(false);
     const std::wstring commandLine = MainExeCommandLine(m_mainFolder);
-    WriteLog(1, kSource, __LINE__, kFunction, L"%s 解压升级包成功启动主进程 reason=[%s]", kFunction, commandLine);
+    WriteLog(1, kSource, __LINE__, kFunction, logFormat, kFunction, commandLine);
     LaunchProcess(commandLine);
     if (!StartSelfRemoval(platform::GetModulePath(), m_mainFolder))
         WriteLog(3, kSource, __LINE__, kFunction, L"%s 未能删除升级程序 strExe=[%s]", kFunction,

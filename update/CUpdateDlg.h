@@ -5,6 +5,7 @@
 
 #include "CWinBaseEx.h"
 
+#include <chrono>
 #include <string>
 
 namespace duikit {
@@ -13,8 +14,8 @@ class CControlUI;
 
 // The updater's only window: a small translucent bar saying that an upgrade
 // is running. It starts the update thread once it exists, restarts the
-// converter when the thread reports success, and comes to the front when a
-// second updater is started. Closing it stops the update thread; a copy in
+// converter when the thread reports success (at once) or failure (after
+// showing it), and comes to the front when a second updater is started. Closing it stops the update thread; a copy in
 // progress is undone first. The window deletes itself after its last message
 // and ends the message loop.
 class CUpdateDlg : public CWinBaseEx {
@@ -37,10 +38,12 @@ protected:
 
 private:
     void OnUpdateStatus(const UpdateStatus& status);
-    void StartMainExe();
+    // logFormat: the log line, given the function name and the command line.
+    void StartMainExe(const wchar_t* logFormat);
     void BringToFront();
 
     std::wstring m_mainFolder;
+    std::chrono::milliseconds m_failureShown;
     duikit::CControlUI* m_pStatus = nullptr;
     CUpdateMgr* m_pUpdateMgr = nullptr;
 };

@@ -5,10 +5,12 @@
 
 #include "ConfigStore.h"
 
+#include "CCrashHandler.h"
 #include "CLog.h"
+#include "CMsgBoxDlg.h"
 #include "FileUtils.h"
+#include "PrivatePlaces.h"
 #include "ProcessUtils.h"
-#include "SpecialFolders.h"
 #include "StringUtils.h"
 #include "TextEncoding.h"
 
@@ -24,11 +26,19 @@ constexpr int kExitFailure = 1;
 constexpr duikit::DWORD kWindowStyle = 0x10CF0000;
 constexpr duikit::DWORD kWindowExStyle = 0x60000;
 
+// A log folder that is not ours alone is refused; the updater then runs without a log.
 void StartLog()
 {
-    const std::wstring folder = platform::GetTemporaryFolder() + L"Pictavo";
-    CreateDirectoryTree(folder);
-    CLog::Instance().Init(WideToAnsi(folder).c_str(), "update.log");
+    const std::wstring folder = PrivateLogFolder();
+    if (!folder.empty())
+        CLog::Instance().Init(WideToAnsi(folder).c_str(), "update.log");
+}
+
+void StartWindowKit()
+{
+    duikit::CPaintManagerUI::SetInstance(nullptr);
+    CWinBaseEx::SetProgram(SkinProgram::Update);
+    duikit::CWndShadow::Initialize(nullptr);
 }
 
 bool IsFolder(const std::wstring& path)
@@ -41,6 +51,13 @@ bool IsFolder(const std::wstring& path)
 
 int main(int argc, char** argv)
 {
+    CCrashHandler crashHandler;
+    // The start after a crash only shows the notice; the update is not resumed.
+    if (const auto notice = CCrashHandler::TakeCrashNotice()) {
+        StartWindowKit();
+        ShowMsgBox(nullptr, L"提示", *notice, kMsgBoxSingleOk);
+        return 0;
+    }
     if (EnsureSingleInstance())
         return 0;
     if (argc != 2)
@@ -55,9 +72,7 @@ int main(int argc, char** argv)
         return kExitFailure;
     }
 
-    duikit::CPaintManagerUI::SetInstance(nullptr);
-    CWinBaseEx::SetProgram(SkinProgram::Update);
-    duikit::CWndShadow::Initialize(nullptr);
+    StartWindowKit();
     CUpdateDlg* window = new CUpdateDlg(mainFolder);
     const std::wstring title = ReadAppName();
     // A window that fails to build destroys (and deletes) itself.

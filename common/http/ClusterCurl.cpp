@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <chrono>
@@ -21,6 +23,7 @@ namespace {
 constexpr const char* kUserAgent =
     "Mozilla/5.0 (Windows; U; Windows NT 5.1; zh-CN; rv:1.9.2.3) Gecko/20100401 Firefox/3.6.3";
 constexpr const char* kAllowedProtocols = "http,https";
+constexpr const char* kSecureProtocolOnly = "https";
 constexpr long kMaxRedirects = 5;
 constexpr int kRenameAttempts = 1800;
 constexpr auto kBusyRetryDelay = std::chrono::milliseconds(100);
@@ -46,6 +49,14 @@ std::string Format(const char* format, ...)
 CurlResult Stopped()
 {
     return {-1, "download stopped"};
+}
+
+bool StartsSecure(const std::string& url)
+{
+    constexpr std::string_view kScheme = "https://";
+    return url.size() >= kScheme.size() &&
+           std::equal(kScheme.begin(), kScheme.end(), url.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
 bool IsFolder(const std::string& path)
@@ -128,7 +139,7 @@ CurlResult ClusterCurl::ReplyRequest(const std::string& url, const std::string* 
 {
     if (!m_curl)
         return NoHandle();
-    ReceiveTarget target{.reply = reply};
+    ReceiveTarget target{.reply = reply, .limit = m_maxReplyBytes};
     if (postBody) {
         curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
         curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
@@ -143,23 +154,28 @@ CurlResult ClusterCurl::ReplyRequest(const std::string& url, const std::string* 
     }
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &ClusterCurl::httpDataWriter);
-    SetCommonOptions(target);
+    SetCommonOptions(url, target);
     return Perform(target);
 }
 
-void ClusterCurl::SetCommonOptions(ReceiveTarget& target)
+void ClusterCurl::SetCommonOptions(const std::string& url, ReceiveTarget& target)
 {
-    target.limit = m_maxReceiveBytes;
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &target);
     curl_easy_setopt(m_curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    // What started encrypted stays encrypted: a redirect to http would hand
+    // the rest of the exchange to anyone on the way.
+    curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, StartsSecure(url) ? kSecureProtocolOnly : kAllowedProtocols);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_trustedCertificates.empty()) {
+        curl_blob certificates{m_trustedCertificates.data(), m_trustedCertificates.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(m_curl, CURLOPT_CAINFO_BLOB, &certificates);
+    }
     // An announced length over the limit is refused before any byte arrives.
-    curl_easy_setopt(m_curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxReceiveBytes));
+    curl_easy_setopt(m_curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(target.limit));
     // Requests run on worker threads; signals for name look-up time-outs are not thread-safe.
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectTimeout));
@@ -277,14 +293,14 @@ CurlResult ClusterCurl::Download(const std::string& url, const std::string& targ
     if (!file) {
         return {-1, Format("downloadFile open file error(%d), %s", errno, target.c_str())};
     }
-    ReceiveTarget into{.file = file};
+    ReceiveTarget into{.file = file, .limit = m_maxDownloadBytes};
     curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &ClusterCurl::fileDataWriter);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &ClusterCurl::ProgressCallback);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
-    SetCommonOptions(into);
+    SetCommonOptions(url, into);
     CurlResult result = Perform(into);
     // Buffered bytes that cannot be written make the file incomplete.
     if (std::fclose(file) != 0 && result.code == 200)

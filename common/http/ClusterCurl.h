@@ -15,15 +15,17 @@ struct curl_slist;
 // GETs whose reply is collected into a string, and downloads that land in
 // "<target>.temp" and are renamed into place only once complete, so a broken
 // download never leaves a partial target. Only http and https are spoken (for
-// redirects too, at most five of them), certificates and host names are always
-// verified, and no transfer may bring more bytes than the receive limit, even
-// when the server announces no length.
+// redirects too, at most five of them, and never from https down to http),
+// certificates and host names are always verified, and no transfer may bring
+// more bytes than its limit (1 MiB for a reply kept in memory, 512 MiB for a
+// download), even when the server announces no length.
 //
 // Synchronous: each call runs on the caller's thread. One thread at a time per
 // object; the stop flag may be raised from any thread.
 class ClusterCurl {
 public:
-    static constexpr std::int64_t kDefaultMaxReceiveBytes = 512LL * 1024 * 1024;
+    static constexpr std::int64_t kDefaultMaxReplyBytes = 1024 * 1024;
+    static constexpr std::int64_t kDefaultMaxDownloadBytes = 512LL * 1024 * 1024;
 
     ClusterCurl();
     ~ClusterCurl();
@@ -41,7 +43,11 @@ public:
     void Cleanup();
 
     void SetTimeouts(int connectSeconds, int totalSeconds);
-    void SetMaxReceiveBytes(std::int64_t bytes) { m_maxReceiveBytes = bytes; }
+    // One limit for replies and downloads alike.
+    void SetMaxReceiveBytes(std::int64_t bytes) { m_maxReplyBytes = m_maxDownloadBytes = bytes; }
+    // Extra certificates to trust besides the system's, in PEM form: for a
+    // service whose certificate comes from an authority of its own.
+    void SetTrustedCertificates(std::string pem) { m_trustedCertificates = std::move(pem); }
     // callback may be null; it is told taskId with every report.
     void SetProgress(int taskId, CLibcurlDownCallback* callback);
     // While *stop is true, a running download ends without a target.
@@ -66,7 +72,7 @@ private:
     CurlResult Download(const std::string& url, const std::string& target, const std::string& temporary);
     CurlResult RenameIntoPlace(const std::string& temporary, const std::string& target,
                                const std::string& transferMessage);
-    void SetCommonOptions(ReceiveTarget& target);
+    void SetCommonOptions(const std::string& url, ReceiveTarget& target);
     CurlResult Perform(const ReceiveTarget& target);
     bool StopRequested() const { return m_stop && m_stop->load(); }
     static CurlResult NoHandle();
@@ -76,7 +82,9 @@ private:
     CURL* m_curl = nullptr;
     curl_slist* m_headers = nullptr;
     bool m_formContentTypeAdded = false;
-    std::int64_t m_maxReceiveBytes = kDefaultMaxReceiveBytes;
+    std::int64_t m_maxReplyBytes = kDefaultMaxReplyBytes;
+    std::int64_t m_maxDownloadBytes = kDefaultMaxDownloadBytes;
+    std::string m_trustedCertificates;
     int m_taskId = 0;
     CLibcurlDownCallback* m_callback = nullptr;
     const std::atomic<bool>* m_stop = nullptr;

@@ -6,16 +6,20 @@
 #include "CompareVersion.h"
 #include "ConfigStore.h"
 #include "FileUtils.h"
+#include "PrivateFolder.h"
+#include "PrivatePlaces.h"
 #include "Process.h"
 #include "Profile.h"
-#include "SpecialFolders.h"
 #include "StringUtils.h"
 #include "UpdateStaging.h"
 #include "WideFormat.h"
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +30,9 @@ constexpr wchar_t kThreadStartFailed[] = L"创建检测升级线程失败";
 // The updater and the one library of ours it needs; system libraries are
 // found where the system keeps them.
 constexpr const wchar_t* kUpdaterFiles[] = {L"Update.exe", L"libduikit.so"};
+constexpr wchar_t kFailedStartsKey[] = L"failed_starts";
+constexpr int kMaxFailedHandOvers = 3;
+constexpr auto kUpdaterWatchStep = std::chrono::milliseconds(50);
 
 bool NeedsUpdate(const std::wstring& newVersion)
 {
@@ -42,11 +49,16 @@ void EndProcessNamed(const wchar_t* exeName)
         platform::TerminateProcess(*pid);
 }
 
-bool CopyOverwriting(const std::wstring& from, const std::wstring& to)
+// The copy is a new file of ours alone: never written through a link or into
+// a file someone else left there.
+bool CopyIntoPrivateFolder(const std::wstring& from, const std::wstring& to)
 {
     std::error_code error;
-    return std::filesystem::copy_file(WideToAnsi(from), WideToAnsi(to),
-                                      std::filesystem::copy_options::overwrite_existing, error);
+    if (!std::filesystem::is_regular_file(WideToAnsi(from), error))
+        return false;
+    std::ifstream source(WideToAnsi(from), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    return source.is_open() && !source.bad() && platform::WriteNewFile(WideToAnsi(to), 0700, bytes) == 0;
 }
 
 void LogThreadStartFailure(const wchar_t* function, int error)
@@ -144,30 +156,50 @@ bool CCheckUpdate::CheckDownUpdatePack(DownloadState& state)
     return true;
 }
 
-void CCheckUpdate::StartUpdateThread()
+bool CCheckUpdate::StartUpdateThread()
 {
     WriteLog(1, kSource, __LINE__, L"CCheckUpdate::StartUpdateThread", L"start update ...");
+    bool handedOver = false;
     std::thread worker;
     try {
-        worker = std::thread(&CCheckUpdate::UpdateThreadProc, this);
+        worker = std::thread([this, &handedOver] { handedOver = UpdateThreadProc(); });
     } catch (const std::system_error& error) {
         LogThreadStartFailure(L"CCheckUpdate::StartUpdateThread", error.code().value());
-        return;
+        return false;
     }
     worker.join();
+    if (!handedOver)
+        CountFailedHandOver();
+    return handedOver;
 }
 
-void CCheckUpdate::UpdateThreadProc()
+bool CCheckUpdate::UpdateThreadProc()
 {
-    if (UpateFunc())
-        StartUpdateExe();
+    const bool handedOver = UpateFunc() && StartUpdateExe();
     WriteLog(1, kSource, __LINE__, L"CCheckUpdate::UpdateThreadProc", L"%s 检测版本完成 线程threadid=[%d]退出",
              L"CCheckUpdate::UpdateThreadProc", static_cast<int>(gettid()));
+    return handedOver;
+}
+
+// The package stays for the next start unless it failed often enough to be
+// taken for one that never will work: the converter must not be locked out.
+void CCheckUpdate::CountFailedHandOver() const
+{
+    const std::wstring iniPath = UpdateIniPath(m_options.programDir);
+    const int failures = platform::ReadProfileInt(L"CONFIG", kFailedStartsKey, 0, iniPath) + 1;
+    const bool gaveUp = failures >= kMaxFailedHandOvers;
+    if (gaveUp)
+        DeleteDirectoryTree(UpdateStagingFolder(m_options.programDir));
+    else
+        platform::WriteProfileString(L"CONFIG", kFailedStartsKey, std::to_wstring(failures), iniPath);
+    WriteLog(3, kSource, __LINE__, L"CCheckUpdate::StartUpdateThread",
+             L"%s 升级程序未能接手,正常启动 failures=[%d] removed=[%d]", L"CCheckUpdate::StartUpdateThread", failures,
+             gaveUp ? 1 : 0);
 }
 
 std::wstring CCheckUpdate::PrivateUpdaterFolder() const
 {
-    return platform::GetTemporaryFolder() + L"VelaUpdate";
+    return ::PrivateUpdaterFolder();
 }
 
 bool CCheckUpdate::UpateFunc()
@@ -175,12 +207,20 @@ bool CCheckUpdate::UpateFunc()
     if (m_options.endRunningUpdater)
         EndProcessNamed(kUpdaterName);
     const std::wstring privateFolder = PrivateUpdaterFolder();
+    if (privateFolder.empty()) {
+        WriteLog(3, kSource, __LINE__, L"CCheckUpdate::UpateFunc", L"%s 私有临时目录不可用", L"CCheckUpdate::UpateFunc");
+        return false;
+    }
     DeleteDirectoryTree(privateFolder);
-    CreateDirectoryTree(privateFolder);
+    if (platform::EnsurePrivateFolder(WideToAnsi(privateFolder)) != 0) {
+        WriteLog(3, kSource, __LINE__, L"CCheckUpdate::UpateFunc", L"%s 创建目录失败 szDir=[%s]",
+                 L"CCheckUpdate::UpateFunc", privateFolder);
+        return false;
+    }
     for (const wchar_t* name : kUpdaterFiles) {
         const std::wstring source = JoinPath(m_options.programDir, name);
         const std::wstring target = JoinPath(privateFolder, name);
-        const bool copied = CopyOverwriting(source, target);
+        const bool copied = CopyIntoPrivateFolder(source, target);
         WriteLog(1, kSource, __LINE__, L"CCheckUpdate::UpateFunc", L"%s 拷贝依赖szSourceFile=[%s], szDestFile=[%s] bRet=%d",
                  L"CCheckUpdate::UpateFunc", source, target, copied ? 1 : 0);
         if (!copied)
@@ -199,7 +239,18 @@ bool CCheckUpdate::StartUpdateExe()
     const std::wstring commandLine = UpdaterCommandLine();
     WriteLog(1, kSource, __LINE__, L"CCheckUpdate::StartUpdateExe", L"%s 启动升级 szCmd=[%s]",
              L"CCheckUpdate::StartUpdateExe", commandLine);
-    return LaunchProcess(commandLine);
+    const platform::LaunchResult launch = platform::StartProcess(commandLine);
+    if (!launch.started())
+        return false;
+    // A healthy updater ends the converter itself; one that ends first without
+    // taking the package has not taken over.
+    const auto until = std::chrono::steady_clock::now() + m_options.updaterGrace;
+    while (std::chrono::steady_clock::now() < until) {
+        if (platform::HasProcessEnded(launch.pid))
+            return !IsUpdatePending(m_options.programDir);
+        std::this_thread::sleep_for(kUpdaterWatchStep);
+    }
+    return true;
 }
 
 bool CCheckUpdate::EndWorkers()

@@ -3,6 +3,7 @@
 #include "ProcessUtils.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,6 +23,9 @@ public:
         // holding the staging or private folder. Tests on a shared machine
         // turn it off so they cannot end an updater that is not theirs.
         bool endRunningUpdater = true;
+        // An updater still running after this long has taken over (it ends
+        // the converter itself after its first second).
+        std::chrono::milliseconds updaterGrace{3000};
     };
 
     CCheckUpdate() : CCheckUpdate(Options{}) {}
@@ -41,12 +45,16 @@ public:
     bool CheckDownUpdatePack();
     bool IsDownloadRunning() const;
 
-    // Phase 2: runs the update worker and returns when it has ended.
-    void StartUpdateThread();
-    // Fresh private copy of the updater and its library; false at the first
-    // file that could not be copied.
+    // Phase 2: runs the update worker and returns when it has ended. True
+    // when the updater has taken over; false (logged, the failure counted)
+    // when the converter should start normally.
+    bool StartUpdateThread();
+    // Fresh private copy of the updater and its library; false when the
+    // private folder is refused or at the first file that could not be copied.
     bool UpateFunc();
-    // Starts the private copy with its own path and the program folder.
+    // Starts the private copy with its own path and the program folder; true
+    // when it started and did not end within the grace time leaving the
+    // package in place.
     bool StartUpdateExe();
 
     // At exit: tells a download still under way to stop. True when the
@@ -69,7 +77,8 @@ private:
 
     static bool CheckDownUpdatePack(DownloadState& state);
     static void DownPackThreadProc(const std::shared_ptr<DownloadState>& state);
-    void UpdateThreadProc();
+    bool UpdateThreadProc();
+    void CountFailedHandOver() const;
     void EndRunningUpdater() const;
 
     const Options m_options;

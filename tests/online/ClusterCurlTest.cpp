@@ -167,7 +167,7 @@ TEST_F(ClusterCurlTest, RepliesLargerThanTheLimitAreRefused)
         "/bytes?count=2097152",
         "/endless?mode=endless",
     };
-    client.SetMaxReceiveBytes(1024 * 1024);
+    // No limit set: replies kept in memory stop at 1 MiB by default.
     for (const auto& target : cases) {
         SCOPED_TRACE(target);
         reply.clear();
@@ -219,6 +219,36 @@ TEST(ClusterCurlTlsTest, ASelfSignedServerIsRefused)
     EXPECT_EQ(result.code, CURLE_PEER_FAILED_VERIFICATION);
     EXPECT_EQ(reply, "");
     EXPECT_TRUE(server.Requests().empty()) << "no request may pass an untrusted handshake";
+}
+
+TEST(ClusterCurlTlsTest, AnHttpsAddressRedirectingToHttpIsRefused)
+{
+    LocalHttpServer secure(/*tls=*/true);
+    LocalHttpServer plain;
+    ASSERT_TRUE(secure.Start());
+    ASSERT_TRUE(plain.Start());
+    ClusterCurl client;
+    client.SetTimeouts(5, 15);
+    client.SetTrustedCertificates(secure.CertificatePem());
+    const struct {
+        const char* row;
+        std::string target;
+        bool followed;
+    } cases[] = {
+        {"https to http", plain.BaseUrl() + "/Soft/Sys/GetNewVersion", false},
+        {"https to https", secure.BaseUrl() + "/Soft/Sys/GetNewVersion", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::string reply;
+        const CurlResult result = client.Get(secure.BaseUrl() + "/r?mode=redirect&to=" + c.target, &reply);
+
+        EXPECT_EQ(result.code == 200, c.followed) << result.code;
+        if (!c.followed)
+            EXPECT_EQ(result.message, curl_easy_strerror(CURLE_UNSUPPORTED_PROTOCOL));
+        EXPECT_EQ(reply.empty(), !c.followed);
+    }
+    EXPECT_TRUE(plain.Requests().empty()) << "nothing may leave in the clear";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "UpdateFixtures.h"
 
 #include "CommandLine.h"
+#include "PrivatePlaces.h"
 #include "Process.h"
 #include "SpecialFolders.h"
 #include "TextEncoding.h"
@@ -71,9 +72,12 @@ TEST(SelfRemovalTest, ScriptWaitsForTheProcessThenRemovesProgramFolderAndItself)
     waitpid(updater, nullptr, 0);
 }
 
-TEST(SelfRemovalTest, RefusesWhenTheUpdatersFolderHoldsTheInstallation)
+// Only the private copy the converter made may remove itself: an updater run
+// from anywhere else would take that folder, whoever made it, with it.
+TEST(SelfRemovalTest, RefusesUnlessTheUpdaterRunsFromItsPrivateCopy)
 {
     TempDir sandbox;
+    const fs::path privateCopy = platform::WideToUtf8(PrivateUpdaterFolder());
     const struct {
         const char* trap;
         fs::path program;
@@ -81,8 +85,11 @@ TEST(SelfRemovalTest, RefusesWhenTheUpdatersFolderHoldsTheInstallation)
     } cases[] = {
         {"updater inside the installation", sandbox / "app/Update.exe", sandbox / "app"},
         {"installation below the updater's folder", sandbox / "Update.exe", sandbox / "app"},
+        {"updater in the shared temporary folder's VelaUpdate",
+         platform::WideToUtf8(platform::GetTemporaryFolder()) + "VelaUpdate/Update.exe", sandbox / "app"},
+        {"private copy that holds the installation", privateCopy / "Update.exe", privateCopy / "app"},
     };
-    const fs::path script = platform::WideToUtf8(platform::GetTemporaryFolder()) + "_uninstall_acc.sh";
+    const fs::path script = platform::WideToUtf8(SelfRemovalScriptPath());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trap);
         WriteNestedFile(c.program, "updater");

@@ -36,6 +36,7 @@ protected:
         WriteNestedFile(PackageFile(m_main.path()), "a package");
         UpdateMgrOptions options;
         options.initialWait = std::chrono::minutes(10);
+        options.failureShown = std::chrono::milliseconds(200);
         options.programsToEnd.clear();
         m_window = new CUpdateDlg(m_main.path().wstring(), options);
         m_hwnd = m_window->Create(nullptr, L"Pictavo", kUpdaterStyle, kUpdaterExStyle, 0, 0, 710, 470);
@@ -67,16 +68,28 @@ TEST_F(UpdateDlgTest, OpensAsAFixedSizeBarSayingTheUpgradeRuns)
     EXPECT_EQ(GetMainExeDir(), m_main.path().wstring());
 }
 
-TEST_F(UpdateDlgTest, OnlyTheSuccessRecordChangesTheText)
+TEST_F(UpdateDlgTest, DownloadAndStepRecordsChangeNothing)
 {
     UpdateStopSignal neverStopped;
-    for (const int kind : {kUpdateStatusDownload, kUpdateStatusStep, kUpdateStatusFailure}) {
+    for (const int kind : {kUpdateStatusDownload, kUpdateStatusStep}) {
         SCOPED_TRACE(kind);
-        ASSERT_TRUE(PostUpdateStatus({kind, 100, L"解压失败..."}, {}, neverStopped));
+        ASSERT_TRUE(PostUpdateStatus({kind, 100, L"解压完成..."}, {}, neverStopped));
         ASSERT_TRUE(PumpMessagesUntil([this] { return GetQueuedMessageCount(m_hwnd) == 0; }, 5000));
         EXPECT_EQ(StatusText(), L"正在升级...");
         EXPECT_TRUE(IsWindowVisible(m_hwnd));
     }
+}
+
+// A refused package must not leave the user without the converter: the bar
+// says so, then the converter starts as after a success and the bar goes.
+TEST_F(UpdateDlgTest, AFailureIsShownThenTheWindowRestartsTheConverterAndCloses)
+{
+    UpdateStopSignal neverStopped;
+    ASSERT_TRUE(PostUpdateStatus({kUpdateStatusFailure, 100, L"解压失败..."}, {}, neverStopped));
+    ASSERT_TRUE(PumpMessagesUntil([this] { return StatusText() == L"升级失败"; }, 5000));
+    EXPECT_TRUE(IsWindowVisible(m_hwnd)) << "the failure is shown first";
+
+    EXPECT_TRUE(PumpMessagesUntil([this] { return !IsWindow(m_hwnd); }, 5000));
 }
 
 TEST_F(UpdateDlgTest, ASecondUpdaterBringsTheBarBack)

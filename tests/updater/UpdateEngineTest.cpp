@@ -62,7 +62,8 @@ protected:
     {
         WriteReleaseTree(m_release.path());
         fs::create_directories(PackageFolder(m_main.path()));
-        ASSERT_EQ(BuildUpdatePackage(m_release.path(), m_key, PackageFile(m_main.path())).status, PackStatus::Packed);
+        ASSERT_EQ(BuildUpdatePackage(m_release.path(), m_key, m_packVersion, PackageFile(m_main.path())).status,
+                  PackStatus::Packed);
     }
 
     int RunUpdate()
@@ -75,6 +76,7 @@ protected:
     TempDir m_release;
     TempDir m_updaterFolder;
     std::string m_key = MakeThrowawayKeyPem();
+    std::string m_packVersion = "1.0.0.7";
     std::vector<Seen> m_seen;
 };
 
@@ -100,28 +102,32 @@ TEST_F(UpdateEngineTest, InstallsASignedPackageRecordsTheVersionAndRemovesThePac
     EXPECT_EQ(VerifyFile((m_main / "Pictavo.exe").wstring(), *signer), SignatureStatus::Valid);
     EXPECT_EQ(VerifyFile((m_main / "lib/libextra.so").wstring(), *signer), SignatureStatus::Valid);
     EXPECT_FALSE(fs::exists(PackageFolder(m_main.path())));
-    EXPECT_EQ(ProductValue(L"version"), "7");
+    EXPECT_EQ(ProductValue(L"version"), "1.0.0.7");
     EXPECT_EQ(ProductValue(L"version_str"), "1.0.0.7");
     const std::wstring config = (m_main / "config.ini").wstring();
-    EXPECT_EQ(platform::ReadProfileString(L"CONFIG", L"version", L"?", 128, config), L"7");
+    EXPECT_EQ(platform::ReadProfileString(L"CONFIG", L"version", L"?", 128, config), L"1.0.0.7");
     EXPECT_EQ(platform::ReadProfileInt(L"CONFIG", L"LogLevel", 0, config), 2);
 }
 
-TEST_F(UpdateEngineTest, AMissingVersionIsRecordedAsEmpty)
+// update.ini is no part of the signed package: whatever it says, the
+// manifest's version is recorded, in both values.
+TEST_F(UpdateEngineTest, TheManifestsVersionIsRecordedWhateverUpdateIniSays)
 {
     const struct {
         std::optional<std::string> version;
         std::optional<std::string> versionStr;
-    } cases[] = {{"7", std::nullopt}, {std::nullopt, "1.0.0.7"}};
+        std::string packed;
+    } cases[] = {{"7", std::nullopt, "1.0.0.7"}, {std::nullopt, "1.0.0.8", "1.0.0.8"}, {"99", "9.9.9.9", "1.0.0.9"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version.value_or("(no version)") + " / " + c.versionStr.value_or("(no version_str)"));
+        m_packVersion = c.packed;
         PackRelease();
         WriteDescription(m_main.path(), c.version, c.versionStr);
         RunUpdate();
-        EXPECT_EQ(ProductValue(L"version"), c.version.value_or(""));
-        EXPECT_EQ(ProductValue(L"version_str"), c.versionStr.value_or(""));
+        EXPECT_EQ(ProductValue(L"version"), c.packed);
+        EXPECT_EQ(ProductValue(L"version_str"), c.packed);
         EXPECT_EQ(platform::ReadProfileString(L"CONFIG", L"version", L"?", 128, (m_main / "config.ini").wstring()),
-                  platform::Utf8ToWide(c.version.value_or("")));
+                  platform::Utf8ToWide(c.packed));
     }
 }
 

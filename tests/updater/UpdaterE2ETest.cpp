@@ -9,7 +9,12 @@
 #include "ZipArchiveBuilder.h"
 
 #include "CodeSignature.h"
+#include "FileDigest.h"
+#include "PackageManifest.h"
+#include "PrivatePlaces.h"
+#include "Process.h"
 #include "Profile.h"
+#include "TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +33,7 @@ namespace {
 
 constexpr int kKilled = 128 + SIGKILL;
 constexpr int kWrongArguments = 255;  // exit code -1
+constexpr char kPackedVersion[] = "1.0.0.7";
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline)
 {
@@ -59,17 +65,28 @@ void Sign(const fs::path& file, const std::string& pem)
 }
 
 // Zips a tree exactly as it is, without the packer's signing, so a package
-// can carry files whose signatures were spoiled on purpose.
-void ZipTreeAsIs(const fs::path& tree, const fs::path& zip)
+// can carry files whose signatures were spoiled on purpose. Its manifest,
+// signed with the release key, lists the tree as it is: what is refused is
+// refused by the code-signature check.
+void ZipTreeAsIs(const fs::path& tree, const fs::path& zip, const std::string& pem)
 {
+    PackageManifest manifest;
+    manifest.version = kPackedVersion;
     std::vector<ZipEntrySpec> entries;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(tree)) {
         if (!entry.is_regular_file())
             continue;
         const auto mode = static_cast<std::uint32_t>(fs::status(entry.path()).permissions() & fs::perms::all);
-        entries.push_back(UnixEntry(entry.path().lexically_relative(tree).generic_string(), ReadTextFile(entry.path()),
-                                    0100000 | mode));
+        const std::string name = entry.path().lexically_relative(tree).generic_string();
+        const std::string bytes = ReadTextFile(entry.path());
+        entries.push_back(UnixEntry(name, bytes, 0100000 | mode));
+        manifest.files.push_back({name, bytes.size(), Sha256Of(bytes), (mode & 0111) ? kProgramMode : kDataMode});
     }
+    std::sort(manifest.files.begin(), manifest.files.end(),
+              [](const ManifestFile& a, const ManifestFile& b) { return a.path < b.path; });
+    std::string signedManifest;
+    ASSERT_EQ(SignBytes(ComposeManifest(manifest), pem, signedManifest), SignStatus::Signed);
+    entries.push_back(UnixEntry(kManifestEntryName, signedManifest, 0100644));
     WriteZip(zip, entries);
 }
 
@@ -139,11 +156,11 @@ protected:
 
     static fs::path LogFile()
     {
-        return fs::path(std::getenv("TMPDIR")) / "Pictavo/update.log";
+        return fs::path(platform::WideToUtf8(PrivateLogFolder())) / "update.log";
     }
 
     TempDir m_root;
-    fs::path m_copyFolder = fs::path(std::getenv("TMPDIR")) / "VelaUpdate";
+    fs::path m_copyFolder = platform::WideToUtf8(PrivateUpdaterFolder());
     fs::path m_main;
     fs::path m_updater;
     fs::path m_record;
@@ -158,8 +175,8 @@ TEST_F(UpdaterE2ETest, InstallsThePackageRestartsTheConverterAndRemovesItsCopy)
     const TempDir release;
     WriteRelease(release.path());
     fs::create_directories(PackageFolder(m_main));
-    ChildProcess packer({PICTAVO_PACK_TOOL, "--key", m_keyFile.string(), "--output", PackageFile(m_main).string(),
-                         release.path().string()},
+    ChildProcess packer({PICTAVO_PACK_TOOL, "--key", m_keyFile.string(), "--version", kPackedVersion, "--output",
+                         PackageFile(m_main).string(), release.path().string()},
                         {}, m_root / "pack.out");
     ASSERT_EQ(packer.WaitForExit(30s), 0);
     WriteDescription(m_main, "7", "1.0.0.7");
@@ -177,10 +194,10 @@ TEST_F(UpdaterE2ETest, InstallsThePackageRestartsTheConverterAndRemovesItsCopy)
     EXPECT_EQ(ReadTextFile(m_main / "data/old.txt"), "new data");
     EXPECT_EQ(ReadTextFile(m_main / "data/new.txt"), "added data");
     EXPECT_EQ(ReadTextFile(m_main / "keep.txt"), "not in the package");
-    EXPECT_EQ(ProductValue(L"version"), "7");
-    EXPECT_EQ(ProductValue(L"version_str"), "1.0.0.7");
+    EXPECT_EQ(ProductValue(L"version"), kPackedVersion);
+    EXPECT_EQ(ProductValue(L"version_str"), kPackedVersion);
     const std::wstring config = (m_main / "config.ini").wstring();
-    EXPECT_EQ(platform::ReadProfileString(L"CONFIG", L"version", L"", 128, config), L"7");
+    EXPECT_EQ(platform::ReadProfileString(L"CONFIG", L"version", L"", 128, config), L"1.0.0.7");
     EXPECT_EQ(platform::ReadProfileInt(L"CONFIG", L"LogLevel", 0, config), 2);
     EXPECT_FALSE(fs::exists(PackageFolder(m_main)));
 
@@ -205,7 +222,7 @@ void PrintTo(const RefusalCase& c, std::ostream* out)
 
 class UpdaterRefusalTest : public UpdaterE2ETest, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(UpdaterRefusalTest, LeavesTheInstallationAsItWasAndRemovesThePackage)
+TEST_P(UpdaterRefusalTest, LeavesTheInstallationAsItWasRemovesThePackageAndRestartsTheConverter)
 {
     const RefusalCase& c = GetParam();
     CopyUpdater(c.signUpdater);
@@ -216,8 +233,8 @@ TEST_P(UpdaterRefusalTest, LeavesTheInstallationAsItWasAndRemovesThePackage)
             Sign(entry.path(), m_key);
     c.spoil(release.path(), m_main);
     fs::create_directories(PackageFolder(m_main));
-    ZipTreeAsIs(release.path(), PackageFile(m_main));
-    WriteDescription(m_main, "7", "1.0.0.7");
+    ZipTreeAsIs(release.path(), PackageFile(m_main), m_key);
+    WriteDescription(m_main, "7", kPackedVersion);
     StartInstalledPrograms();
     const auto before = SnapshotTree(m_main, PackageFolder(m_main));
 
@@ -225,10 +242,12 @@ TEST_P(UpdaterRefusalTest, LeavesTheInstallationAsItWasAndRemovesThePackage)
 
     EXPECT_TRUE(WaitFor([this] { return !fs::exists(PackageFolder(m_main)); }, 30s)) << "the package stayed";
     EXPECT_TRUE(WaitFor([] { return ReadIfPresent(LogFile()).find("ret=[0]") != std::string::npos; }, 10s));
-    EXPECT_EQ(SnapshotTree(m_main), before);
+    EXPECT_EQ(updater->WaitForExit(30s), 0) << "the window closes once the converter is started again";
+    ASSERT_TRUE(WaitFor([this] { return !RestartLine().empty(); }, 10s)) << "the converter was not restarted";
+    EXPECT_TRUE(RestartLine().ends_with(" -run update")) << RestartLine();
+    const auto after = SnapshotTree(m_main);
+    EXPECT_EQ(after, before);
     EXPECT_EQ(ProductValue(L"version_str"), std::nullopt);
-    EXPECT_EQ(updater->WaitForExit(0ms), -1) << "the window stays after a failure";
-    EXPECT_TRUE(RestartLine().empty()) << "the converter was restarted after a failure";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,6 +272,77 @@ INSTANTIATE_TEST_SUITE_P(
                         WriteNestedFile(mainFolder / "zz.txt/inside.txt", "a folder in its way");
                     }}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// The marker library writes a file when any program loads it. The control
+// shows it would be loaded from a program's folder; after a refused package
+// the installed updater starts without it.
+TEST_F(UpdaterE2ETest, AnUnsignedLibraryInAPackageIsNeverLoaded)
+{
+    const fs::path marker = m_root / "marker-library-loaded";
+    const std::map<std::string, std::string> environment{{"PICTAVO_MARKER_FILE", marker.string()}};
+    const auto placeUpdater = [](const fs::path& folder) {
+        fs::copy_file(PICTAVO_UPDATE_EXE, folder / "Update.exe", fs::copy_options::overwrite_existing);
+        fs::copy_file(PICTAVO_DUIKIT_LIBRARY, folder / fs::path(PICTAVO_DUIKIT_LIBRARY).filename(),
+                      fs::copy_options::overwrite_existing);
+    };
+    const TempDir control;
+    placeUpdater(control.path());
+    fs::copy_file(PICTAVO_MARKER_LIBRARY, control / "libminizip.so.1");
+    ChildProcess loader({(control / "Update.exe").string()}, environment, m_root / "control.out");
+    loader.WaitForExit(10s);
+    ASSERT_TRUE(fs::exists(marker)) << "the fixture cannot show a load";
+    fs::remove(marker);
+
+    CopyUpdater(true);
+    placeUpdater(m_main);
+    const TempDir release;
+    WriteRelease(release.path());
+    for (const auto& entry : fs::recursive_directory_iterator(release.path()))
+        if (entry.path().extension() == ".exe" || entry.path().extension() == ".so")
+            Sign(entry.path(), m_key);
+    // Listed in a manifest the release key signed, but carrying no code signature.
+    fs::copy_file(PICTAVO_MARKER_LIBRARY, release / "libminizip.so.1");
+    fs::create_directories(PackageFolder(m_main));
+    ZipTreeAsIs(release.path(), PackageFile(m_main), m_key);
+    std::unique_ptr<ChildProcess> updater = StartUpdater({m_main.string()});
+    EXPECT_EQ(updater->WaitForExit(30s), 0);
+
+    EXPECT_FALSE(fs::exists(m_main / "libminizip.so.1"));
+    ChildProcess installed({(m_main / "Update.exe").string()}, environment, m_root / "installed-updater.out");
+    installed.WaitForExit(10s);
+    EXPECT_FALSE(fs::exists(marker)) << "the library was loaded";
+}
+
+// Processes running the program at path, found by their executable.
+std::vector<pid_t> ProcessesOf(const fs::path& program)
+{
+    std::vector<pid_t> found;
+    for (const platform::ProcessEntry& process : platform::SnapshotProcesses()) {
+        std::error_code error;
+        if (fs::read_symlink("/proc/" + std::to_string(process.pid) + "/exe", error) == program)
+            found.push_back(process.pid);
+    }
+    return found;
+}
+
+TEST_F(UpdaterE2ETest, ACrashWritesAReportBesideTheUpdaterAndStartsTheNotice)
+{
+    CopyUpdater(true);
+    fs::create_directories(PackageFolder(m_main));
+    StartInstalledPrograms();
+    std::unique_ptr<ChildProcess> updater = StartUpdater({m_main.string()});
+    ASSERT_TRUE(WaitFor([this] { return fs::exists(LogFile()); }, 20s)) << "the updater did not start";
+
+    kill(updater->Pid(), SIGSEGV);
+
+    EXPECT_EQ(updater->WaitForExit(10s), 128 + SIGSEGV);
+    const fs::path report = m_updater.string() + ".dmp";
+    EXPECT_NE(ReadIfPresent(report).find("signal: 11 SIGSEGV"), std::string::npos);
+    // The notice is shown by a fresh updater, which stays until the user answers it.
+    EXPECT_TRUE(WaitFor([this] { return !ProcessesOf(m_updater).empty(); }, 10s)) << "no notice was started";
+    for (const pid_t notice : ProcessesOf(m_updater))
+        kill(notice, SIGKILL);
+}
 
 TEST_F(UpdaterE2ETest, AWrongNumberOfArgumentsEndsAtOnceWithoutALog)
 {

@@ -172,3 +172,42 @@ std::string ExtendedTimestampBlock(unsigned char flags, const std::vector<std::i
         AppendLittle(block, static_cast<std::uint32_t>(time), 4);
     return block;
 }
+
+namespace {
+
+std::uint32_t ReadLittle(const std::string& bytes, size_t at, size_t width)
+{
+    std::uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+void WriteLittle(std::string& bytes, size_t at, std::uint32_t value, size_t width)
+{
+    for (size_t i = 0; i < width; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+}  // namespace
+
+void RepeatCentralRecords(const std::filesystem::path& file, int times)
+{
+    std::string bytes = ReadTextFile(file);
+    constexpr size_t kEndRecordSize = 22;
+    ASSERT_GE(bytes.size(), kEndRecordSize);
+    const size_t end = bytes.size() - kEndRecordSize;
+    ASSERT_EQ(ReadLittle(bytes, end, 4), 0x06054b50u) << "an archive comment is not expected";
+    const std::uint32_t count = ReadLittle(bytes, end + 10, 2);
+    const std::uint32_t size = ReadLittle(bytes, end + 12, 4);
+    const std::uint32_t offset = ReadLittle(bytes, end + 16, 4);
+    const std::string records = bytes.substr(offset, size);
+    std::string endRecord = bytes.substr(end);
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += records;
+    WriteLittle(endRecord, 8, count * static_cast<std::uint32_t>(times), 2);
+    WriteLittle(endRecord, 10, count * static_cast<std::uint32_t>(times), 2);
+    WriteLittle(endRecord, 12, static_cast<std::uint32_t>(repeated.size()), 4);
+    WriteTextFile(file, bytes.substr(0, offset) + repeated + endRecord);
+}

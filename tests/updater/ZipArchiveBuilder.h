@@ -38,5 +38,8 @@ std::tm BuiltEntryLocalTime();
 void WriteZip(const std::filesystem::path& file, const std::vector<ZipEntrySpec>& entries);
 // Replaces every occurrence of from by to (same length) in file.
 void PatchBytes(const std::filesystem::path& file, std::string_view from, std::string_view to);
+// Repeats the whole central directory `times` times, so every record appears
+// that often, each pointing at the same local entry and data.
+void RepeatCentralRecords(const std::filesystem::path& file, int times);
 // A "UT" extra-field block with the given flag byte and Unix times.
 std::string ExtendedTimestampBlock(unsigned char flags, const std::vector<std::int32_t>& times);

@@ -28,9 +28,31 @@ struct HostileCase {
     bool opens = true;
 };
 
+constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kGiB = 1024 * kMiB;
+
+std::vector<ZipEntrySpec> ManyEmptyEntries(int count)
+{
+    std::vector<ZipEntrySpec> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back(Stored(DosEntry("f" + std::to_string(i), "")));
+    return entries;
+}
+
+std::string DeepName(int depth)
+{
+    std::string name;
+    for (int i = 0; i < depth; ++i)
+        name += "d/";
+    return name + "x.txt";
+}
+
 std::vector<HostileCase> HostileCases()
 {
     const std::uint32_t kOk = 0;
+    const std::uint32_t kOverLimit = 0x6000000;
+    // Each limit case starts with a harmless entry: the check comes before the first byte is written.
+    const ZipEntrySpec harmless = DosEntry("first.txt", "written only if nothing is over a limit");
     return {
         {"zip-with-backslash-dotdot-entry", {DosEntry("..\\..\\Windows\\x.dll", "dll")}, {}, {}, kOk,
          {{"Windows", "dir"}, {"Windows/x.dll", "file 644 dll"}}},
@@ -57,9 +79,9 @@ std::vector<HostileCase> HostileCases()
          [](const fs::path& archive) { PatchBytes(archive, "evilX.txt", std::string_view("evil\0.txt", 9)); }, {},
          0x700, {}},
         {"zip-with-control-char-in-name", {DosEntry("evil\n.txt", "ctl")}, {}, {}, 0x700, {}},
+        // Every record is read before the first byte is written, so a bad one later on stops it all.
         {"zip-stops-at-first-failure",
-         {DosEntry("first.txt", "1"), DosEntry("bad\x01.txt", "2"), DosEntry("third.txt", "3")}, {}, {}, 0x700,
-         {{"first.txt", "file 644 1"}}},
+         {DosEntry("first.txt", "1"), DosEntry("bad\x01.txt", "2"), DosEntry("third.txt", "3")}, {}, {}, 0x700, {}},
         {"zip-with-size-lie-smaller", {DeclaringSize(DosEntry("lie.txt", "0123456789"), 4)}, {}, {}, 0x5000000, {}},
         {"zip-with-size-lie-larger", {DeclaringSize(DosEntry("lie.txt", "0123456789"), 100)}, {}, {}, 0x5000000, {}},
         {"zip-with-local-header-mismatch", {Stored(DosEntry("m.txt", "method"))},
@@ -81,6 +103,18 @@ std::vector<HostileCase> HostileCases()
              fs::create_symlink(root / "sentinel.txt", base / "victim.txt");
          },
          0x200, {{"victim.txt", "link placeholder"}}},
+        {"zip-declaring-1-GiB-of-zeros",
+         {harmless, DeclaringSize(Stored(DosEntry("zeros.bin", std::string(4096, '\0'))), kGiB + 1)}, {}, {},
+         kOverLimit, {}},
+        {"zip-expanding-over-200-to-1", {harmless, DosEntry("zeros.bin", std::string(2 * kMiB, '\0'))}, {}, {},
+         kOverLimit, {}},
+        // Within the ratio one by one (1.6 MiB stored, 300 MiB declared), over the total together.
+        {"zip-with-overlapping-directory-records",
+         {DeclaringSize(Stored(DosEntry("big.bin", std::string(kMiB * 8 / 5, 'x'))), 300 * kMiB)},
+         [](const fs::path& archive) { RepeatCentralRecords(archive, 4); }, {}, kOverLimit, {}},
+        {"zip-with-20000-entries", ManyEmptyEntries(20000), {}, {}, kOverLimit, {}},
+        {"zip-with-too-deep-name", {harmless, DosEntry(DeepName(16), "deep")}, {}, {}, kOverLimit, {}},
+        {"zip-with-too-long-name", {harmless, DosEntry(std::string(600, 'n'), "long")}, {}, {}, kOverLimit, {}},
         {"not-a-zip", {DosEntry("a.txt", "a")},
          [](const fs::path& archive) { WriteTextFile(archive, "PK but not really an archive"); }, {}, 0x200, {},
          false},

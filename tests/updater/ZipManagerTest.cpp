@@ -97,6 +97,22 @@ TEST_F(ZipManagerTest, DataSpanningManyBlocksArrivesIntact)
     EXPECT_EQ(ReadTextFile(m_base / "stored.bin"), large);
 }
 
+// The window's close reaches the unpacking between two blocks, not after the entry.
+TEST_F(ZipManagerTest, AStopRequestEndsUnpackingAtTheNextBlockAndLeavesNoPartialFile)
+{
+    Build({DosEntry("big.bin", LargeContent())});
+    CZipManager manager;
+    int blocks = 0;
+    manager.SetStopCheck([&blocks] { return ++blocks > 2; });
+    ASSERT_TRUE(OpenInto(manager));
+
+    EXPECT_FALSE(manager.UnzipAll());
+
+    EXPECT_EQ(ZipLastResult(), 0x7000000u);
+    EXPECT_EQ(blocks, 3) << "asked once per block until it said stop";
+    EXPECT_FALSE(fs::exists(m_base / "big.bin"));
+}
+
 TEST_F(ZipManagerTest, FileTimesComeFromDosTimeUnlessAnExtendedTimestampGivesThem)
 {
     ZipEntrySpec stamped = DosEntry("stamped.txt", "t");

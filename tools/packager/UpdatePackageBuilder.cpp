@@ -1,6 +1,8 @@
 #include "UpdatePackageBuilder.h"
 
 #include "CodeSignature.h"
+#include "FileDigest.h"
+#include "PackageManifest.h"
 #include "StagedTreeCheck.h"
 
 #include "TextEncoding.h"
@@ -8,7 +10,6 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -21,16 +22,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMadeOnUnix = (3 << 8) | 20;
-constexpr unsigned long kDosDirectory = 0x10;
 
-struct TreeEntry {
-    fs::path relative;
-    bool folder = false;
-};
-
-// Folders and regular files only: a link would put something outside the
-// tree into the package, and a special file is no part of a build.
-PackResult ListTree(const fs::path& tree, std::vector<TreeEntry>& entries)
+// Regular files only, by their relative "/"-separated names: a link would put
+// something outside the tree into the package, and a special file is no part
+// of a build. Paths no package may install (the user's settings, the update's
+// own folders) are left out.
+PackResult ListTree(const fs::path& tree, std::vector<std::string>& files)
 {
     std::error_code error;
     if (!fs::is_directory(tree, error))
@@ -38,14 +35,23 @@ PackResult ListTree(const fs::path& tree, std::vector<TreeEntry>& entries)
     fs::recursive_directory_iterator walk(tree, error);
     for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
         const fs::file_status status = walk->symlink_status(error);
-        if (!fs::is_directory(status) && !fs::is_regular_file(status))
+        const std::string relative = walk->path().lexically_relative(tree).generic_string();
+        if (IsReservedPackagePath(relative)) {
+            if (fs::is_directory(status))
+                walk.disable_recursion_pending();
+            continue;
+        }
+        if (fs::is_directory(status))
+            continue;
+        if (!fs::is_regular_file(status) || !IsSafePackagePath(relative))
             return {PackStatus::BadTree, walk->path()};
-        entries.push_back({walk->path().lexically_relative(tree), fs::is_directory(status)});
+        files.push_back(relative);
     }
     if (error)
         return {PackStatus::BadTree, tree};
-    std::sort(entries.begin(), entries.end(),
-              [](const TreeEntry& a, const TreeEntry& b) { return a.relative < b.relative; });
+    if (files.size() > kMaxManifestFiles)
+        return {PackStatus::BadTree, tree};
+    std::sort(files.begin(), files.end());
     return {};
 }
 
@@ -56,19 +62,11 @@ bool ReadFile(const fs::path& file, std::string& bytes)
     return !in.bad() && in.is_open();
 }
 
-// The signed bytes of file, made in a scratch copy so the tree stays as it is.
-PackResult SignedContents(const fs::path& file, const std::string& pem, const fs::path& scratch, std::string& bytes)
+bool IsExecutableInTree(const fs::path& file)
 {
     std::error_code error;
-    fs::copy_file(file, scratch, fs::copy_options::overwrite_existing, error);
-    if (error)
-        return {PackStatus::BadTree, file};
-    const SignStatus signedFile = SignFile(platform::Utf8ToWide(scratch.string()), pem);
-    if (signedFile == SignStatus::BadKey)
-        return {PackStatus::BadKey, file};
-    if (signedFile != SignStatus::Signed || !ReadFile(scratch, bytes))
-        return {PackStatus::SignFailed, file};
-    return {};
+    const fs::perms perms = fs::status(file, error).permissions();
+    return !error && (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
 }
 
 // Seconds are kept in two-second steps and years from 1980 on, as the format has it.
@@ -80,21 +78,20 @@ uLong DosDateTime(const std::tm& local)
            static_cast<uLong>(local.tm_min) << 5 | static_cast<uLong>(local.tm_sec / 2);
 }
 
-zip_fileinfo EntryInfo(const fs::path& source, bool folder)
+zip_fileinfo EntryInfo(mode_t mode)
 {
     zip_fileinfo info{};
-    struct stat status {};
-    stat(source.c_str(), &status);
+    const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&status.st_mtime, &local);
+    localtime_r(&now, &local);
     info.dosDate = DosDateTime(local);
-    const unsigned long mode = status.st_mode & 0777;
-    info.external_fa = (((folder ? S_IFDIR : S_IFREG) | mode) << 16) | (folder ? kDosDirectory : 0);
+    info.external_fa = static_cast<uLong>(S_IFREG | mode) << 16;
     return info;
 }
 
-bool AddEntry(zipFile zip, const std::string& name, const zip_fileinfo& info, const std::string& bytes)
+bool AddEntry(zipFile zip, const std::string& name, mode_t mode, const std::string& bytes)
 {
+    const zip_fileinfo info = EntryInfo(mode);
     if (zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                 Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
                                 kMadeOnUnix, 0, 1) != ZIP_OK)
@@ -104,65 +101,71 @@ bool AddEntry(zipFile zip, const std::string& name, const zip_fileinfo& info, co
     return zipCloseFileInZip(zip) == ZIP_OK && written;
 }
 
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/pictavo-pack-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-PackResult WriteEntries(zipFile zip, const fs::path& tree, const std::vector<TreeEntry>& entries,
-                        const std::string& pem, const fs::path& scratch)
+// The bytes a file goes into the package with, and its manifest line:
+// programs and libraries, by name or by content, are signed on the way and
+// keep their execute bit; everything else is data.
+PackResult PrepareFile(const fs::path& tree, const std::string& relative, const std::string& pem, std::string& bytes,
+                       ManifestFile& listed)
 {
-    for (const TreeEntry& entry : entries) {
-        const fs::path source = tree / entry.relative;
-        std::string bytes;
-        std::string name = entry.relative.generic_string();
-        if (entry.folder)
-            name += "/";
-        else if (NeedsCodeSignature(platform::Utf8ToWide(entry.relative.filename().string()))) {
-            if (PackResult signedFile = SignedContents(source, pem, scratch / "signing", bytes);
-                signedFile.status != PackStatus::Packed)
-                return signedFile;
-        }
-        else if (!ReadFile(source, bytes)) {
-            return {PackStatus::BadTree, source};
-        }
-        if (!AddEntry(zip, name, EntryInfo(source, entry.folder), bytes))
-            return {PackStatus::WriteFailed, source};
+    const fs::path source = tree / relative;
+    if (!ReadFile(source, bytes))
+        return {PackStatus::BadTree, source};
+    const bool program = StartsWithElfMagic(bytes);
+    if (program || NeedsCodeSignature(platform::Utf8ToWide(fs::path(relative).filename().string()))) {
+        const SignStatus signedBytes = SignBytes(std::string(bytes), pem, bytes);
+        if (signedBytes == SignStatus::BadKey)
+            return {PackStatus::BadKey, source};
+        if (signedBytes != SignStatus::Signed)
+            return {PackStatus::SignFailed, source};
+    }
+    listed.path = relative;
+    listed.size = bytes.size();
+    listed.sha256 = Sha256Of(bytes);
+    listed.mode = program || IsExecutableInTree(source) ? kProgramMode : kDataMode;
+    return {};
+}
+
+PackResult WriteEntries(zipFile zip, const fs::path& tree, const std::vector<std::string>& files,
+                        const std::string& pem, const std::string& version)
+{
+    PackageManifest manifest;
+    manifest.version = version;
+    std::vector<std::string> contents(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ManifestFile listed;
+        if (PackResult prepared = PrepareFile(tree, files[i], pem, contents[i], listed);
+            prepared.status != PackStatus::Packed)
+            return prepared;
+        manifest.files.push_back(std::move(listed));
+    }
+    // The manifest comes first, so the updater finds it without walking the package.
+    std::string signedManifest;
+    if (const SignStatus status = SignBytes(ComposeManifest(manifest), pem, signedManifest); status != SignStatus::Signed)
+        return {status == SignStatus::BadKey ? PackStatus::BadKey : PackStatus::SignFailed, kManifestEntryName};
+    if (!AddEntry(zip, kManifestEntryName, kDataMode, signedManifest))
+        return {PackStatus::WriteFailed, kManifestEntryName};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!AddEntry(zip, files[i], manifest.files[i].mode, contents[i]))
+            return {PackStatus::WriteFailed, tree / files[i]};
     }
     return {};
 }
 
 }  // namespace
 
-PackResult BuildUpdatePackage(const fs::path& tree, const std::string& privateKeyPem, const fs::path& package)
+PackResult BuildUpdatePackage(const fs::path& tree, const std::string& privateKeyPem, const std::string& version,
+                              const fs::path& package)
 {
-    std::vector<TreeEntry> entries;
-    if (PackResult listed = ListTree(tree, entries); listed.status != PackStatus::Packed)
+    if (!IsWellFormedVersion(version))
+        return {PackStatus::BadVersion, version};
+    std::vector<std::string> files;
+    if (PackResult listed = ListTree(tree, files); listed.status != PackStatus::Packed)
         return listed;
-    ScratchFolder scratch;
-    if (scratch.path().empty())
-        return {PackStatus::WriteFailed, package};
     const fs::path partial = package.string() + ".partial";
     zipFile zip = zipOpen64(partial.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
         return {PackStatus::WriteFailed, package};
-    PackResult result = WriteEntries(zip, tree, entries, privateKeyPem, scratch.path());
+    PackResult result = WriteEntries(zip, tree, files, privateKeyPem, version);
     if (zipClose(zip, nullptr) != ZIP_OK && result.status == PackStatus::Packed)
         result = {PackStatus::WriteFailed, package};
     std::error_code error;
@@ -182,9 +185,11 @@ const char* DescribePackStatus(PackStatus status)
     case PackStatus::Packed:
         return "packed";
     case PackStatus::BadTree:
-        return "not a folder of regular files and folders, or unreadable";
+        return "not a folder of regular files and folders with plain names, or unreadable";
     case PackStatus::BadKey:
         return "the key is not an Ed25519 private key in PEM form";
+    case PackStatus::BadVersion:
+        return "the version is not made of digits, letters, '.', '-' and '_'";
     case PackStatus::SignFailed:
         return "cannot sign";
     case PackStatus::WriteFailed:

@@ -58,6 +58,11 @@ LocalHttpServer::~LocalHttpServer()
     Stop();
 }
 
+std::string LocalHttpServer::CertificatePem() const
+{
+    return m_tls ? m_tls->CertificatePem() : std::string();
+}
+
 std::string LocalHttpServer::PatternBytes(size_t count)
 {
     std::string bytes(count, '\0');

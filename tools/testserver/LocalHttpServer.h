@@ -47,6 +47,9 @@ public:
     // "http://127.0.0.1:<port>" (or https).
     std::string BaseUrl() const;
 
+    // A TLS server's certificate in PEM form (empty before Start or without TLS).
+    std::string CertificatePem() const;
+
     void SetVersionReply(std::string json);
     void SetPackage(std::string bytes);
     std::vector<ReceivedRequest> Requests() const;

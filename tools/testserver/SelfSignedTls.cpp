@@ -1,6 +1,7 @@
 #include "SelfSignedTls.h"
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -55,6 +56,13 @@ SelfSignedTls::SelfSignedTls()
     if (SSL_CTX_use_certificate(m_context, certificate.get()) != 1 || SSL_CTX_use_PrivateKey(m_context, key.get()) != 1) {
         SSL_CTX_free(m_context);
         m_context = nullptr;
+        return;
+    }
+    std::unique_ptr<BIO, decltype(&BIO_free)> text(BIO_new(BIO_s_mem()), BIO_free);
+    if (text && PEM_write_bio_X509(text.get(), certificate.get()) == 1) {
+        BUF_MEM* memory = nullptr;
+        BIO_get_mem_ptr(text.get(), &memory);
+        m_certificatePem.assign(memory->data, memory->length);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 typedef struct ssl_ctx_st SSL_CTX;
 
 // A TLS server context with a key and certificate made up on the spot
@@ -14,7 +16,10 @@ public:
 
     // Null when OpenSSL could not make the key or certificate.
     SSL_CTX* Context() const { return m_context; }
+    // The certificate in PEM form, for a client told to trust this server.
+    const std::string& CertificatePem() const { return m_certificatePem; }
 
 private:
     SSL_CTX* m_context = nullptr;
+    std::string m_certificatePem;
 };

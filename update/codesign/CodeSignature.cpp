@@ -65,7 +65,7 @@ bool WriteAll(int fd, std::string_view data)
 
 // Writes a sibling temporary file and renames it over path, so a crash or a
 // full disk never leaves a half-signed program behind.
-bool ReplaceFile(const std::string& path, std::string_view contents, std::string_view trailer)
+bool ReplaceFile(const std::string& path, std::string_view contents)
 {
     struct stat original {};
     if (stat(path.c_str(), &original) != 0)
@@ -74,7 +74,7 @@ bool ReplaceFile(const std::string& path, std::string_view contents, std::string
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return false;
-    const bool written = WriteAll(fd, contents) && WriteAll(fd, trailer) &&
+    const bool written = WriteAll(fd, contents) &&
                          fchmod(fd, original.st_mode & 07777) == 0 && fsync(fd) == 0;
     if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
@@ -120,19 +120,14 @@ std::string_view BytesBeforeTrailer(std::string_view contents, const SignatureTr
 
 }  // namespace
 
-SignStatus SignFile(const std::wstring& path, const std::string& privateKeyPem)
+SignStatus SignBytes(std::string_view bytes, const std::string& privateKeyPem, std::string& signedBytes)
 {
     PkeyPtr key = LoadEd25519PrivateKey(privateKeyPem);
     if (!key)
         return SignStatus::BadKey;
-    const std::string narrowPath = platform::WideToUtf8(path);
-    const std::optional<std::string> contents = ReadWholeFile(narrowPath);
-    if (!contents)
-        return SignStatus::Unreadable;
-
-    std::string_view unsignedBytes = *contents;
-    if (const std::optional<SignatureTrailer> old = ParseTrailer(*contents))
-        unsignedBytes = BytesBeforeTrailer(*contents, *old);
+    std::string_view unsignedBytes = bytes;
+    if (const std::optional<SignatureTrailer> old = ParseTrailer(bytes))
+        unsignedBytes = BytesBeforeTrailer(bytes, *old);
 
     SignatureTrailer trailer;
     trailer.signedLength = unsignedBytes.size();
@@ -140,9 +135,23 @@ SignStatus SignFile(const std::wstring& path, const std::string& privateKeyPem)
     if (EVP_PKEY_get_raw_public_key(key.get(), trailer.signer.data(), &keyLength) != 1 ||
         keyLength != trailer.signer.size() || !Sign(key.get(), unsignedBytes, trailer.signature))
         return SignStatus::BadKey;
-
     const auto block = EncodeTrailer(trailer);
-    if (!ReplaceFile(narrowPath, unsignedBytes, std::string_view(block.data(), block.size())))
+    std::string result(unsignedBytes);
+    result.append(block.data(), block.size());
+    signedBytes = std::move(result);
+    return SignStatus::Signed;
+}
+
+SignStatus SignFile(const std::wstring& path, const std::string& privateKeyPem)
+{
+    const std::string narrowPath = platform::WideToUtf8(path);
+    const std::optional<std::string> contents = ReadWholeFile(narrowPath);
+    if (!contents)
+        return LoadEd25519PrivateKey(privateKeyPem) ? SignStatus::Unreadable : SignStatus::BadKey;
+    std::string signedBytes;
+    if (const SignStatus status = SignBytes(*contents, privateKeyPem, signedBytes); status != SignStatus::Signed)
+        return status;
+    if (!ReplaceFile(narrowPath, signedBytes))
         return SignStatus::WriteFailed;
     return SignStatus::Signed;
 }
@@ -158,17 +167,22 @@ std::optional<SignerKey> ReadSigner(const std::wstring& path)
     return trailer->signer;
 }
 
+SignatureStatus VerifyContents(std::string_view contents, const SignerKey& expectedSigner)
+{
+    const std::optional<SignatureTrailer> trailer = ParseTrailer(contents);
+    if (!trailer)
+        return SignatureStatus::Unsigned;
+    if (trailer->signer != expectedSigner)
+        return SignatureStatus::OtherSigner;
+    if (!SignatureMatches(*trailer, BytesBeforeTrailer(contents, *trailer)))
+        return SignatureStatus::BadSignature;
+    return SignatureStatus::Valid;
+}
+
 SignatureStatus VerifyFile(const std::wstring& path, const SignerKey& expectedSigner)
 {
     const std::optional<std::string> contents = ReadWholeFile(platform::WideToUtf8(path));
     if (!contents)
         return SignatureStatus::Unreadable;
-    const std::optional<SignatureTrailer> trailer = ParseTrailer(*contents);
-    if (!trailer)
-        return SignatureStatus::Unsigned;
-    if (trailer->signer != expectedSigner)
-        return SignatureStatus::OtherSigner;
-    if (!SignatureMatches(*trailer, BytesBeforeTrailer(*contents, *trailer)))
-        return SignatureStatus::BadSignature;
-    return SignatureStatus::Valid;
+    return VerifyContents(*contents, expectedSigner);
 }

@@ -1,6 +1,7 @@
 #include "StagedTreeCheck.h"
 
 #include "CodeSignature.h"
+#include "FileDigest.h"
 
 #include "CaseFold.h"
 #include "TextEncoding.h"
@@ -24,6 +25,8 @@ bool IsAcceptedFile(const fs::directory_entry& entry, const SignerKey& signer)
     std::error_code error;
     if (!fs::is_regular_file(entry.symlink_status(error)) || error)
         return false;
+    if (!NeedsCodeSignature(platform::Utf8ToWide(entry.path().filename().string())) && !IsElfFile(entry.path().string()))
+        return true;
     return VerifyFile(platform::Utf8ToWide(entry.path().string()), signer) == SignatureStatus::Valid;
 }
 
@@ -53,7 +56,7 @@ bool VerifyStagedTree(const std::wstring& folder, const std::wstring& signerExec
         if (entry.is_directory(statusError) && !entry.is_symlink(statusError))
             continue;
         const std::wstring path = platform::Utf8ToWide(entry.path().string());
-        if (NeedsCodeSignature(platform::Utf8ToWide(entry.path().filename().string())) && !IsAcceptedFile(entry, *signer))
+        if (!IsAcceptedFile(entry, *signer))
             rejected.push_back(path);
     }
     return !error && rejected.empty();

@@ -16,6 +16,8 @@ struct UpdateMgrOptions {
     std::chrono::milliseconds firstStatusDelay{3000};
     std::chrono::milliseconds stepDelay{1000};
     std::chrono::milliseconds settleDelay{2000};
+    // How long the window shows a failure before the converter starts again.
+    std::chrono::milliseconds failureShown{2000};
     // Programs ended before unpacking; the first process of each name.
     std::vector<std::wstring> programsToEnd{L"Pictavo.exe", L"Uninst.exe"};
     // Whose signer the package must carry; empty means the running program.

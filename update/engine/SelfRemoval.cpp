@@ -1,19 +1,17 @@
 #include "SelfRemoval.h"
 
 #include "CommandLine.h"
+#include "PrivateFolder.h"
+#include "PrivatePlaces.h"
 #include "ProcessUtils.h"
-#include "SpecialFolders.h"
 #include "TextEncoding.h"
 
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char kScriptName[] = "_uninstall_acc.sh";
 
 std::string QuoteForShell(const std::string& text)
 {
@@ -33,12 +31,12 @@ bool Contains(const fs::path& folder, const fs::path& inner)
     return !relative.empty() && *relative.begin() != "..";
 }
 
-bool WriteScript(const fs::path& path, const std::string& text)
+// A script left by an earlier run is replaced; a link in its place is removed,
+// never followed.
+bool WriteScript(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return static_cast<bool>(out);
+    unlink(path.c_str());
+    return platform::WriteNewFile(path, 0600, text) == 0;
 }
 
 }  // namespace
@@ -65,14 +63,16 @@ bool StartSelfRemoval(const std::wstring& program, const std::wstring& mainFolde
     const fs::path programPath = fs::weakly_canonical(platform::WideToUtf8(program));
     const fs::path folder = programPath.parent_path();
     const fs::path main = fs::weakly_canonical(platform::WideToUtf8(mainFolder));
-    if (folder.empty() || folder == main || Contains(folder, main))
+    const std::wstring privateCopy = PrivateUpdaterFolder();
+    if (privateCopy.empty() || folder != fs::weakly_canonical(platform::WideToUtf8(privateCopy)) || folder == main ||
+        Contains(folder, main))
         return false;
 
-    const std::string temporaryFolder = platform::WideToUtf8(platform::GetTemporaryFolder());
-    const std::string script = temporaryFolder + kScriptName;
-    if (!WriteScript(script, ComposeSelfRemovalScript(getpid(), programPath.string(), folder.string(), script)))
+    const std::string script = platform::WideToUtf8(SelfRemovalScriptPath());
+    if (script.empty() ||
+        !WriteScript(script, ComposeSelfRemovalScript(getpid(), programPath.string(), folder.string(), script)))
         return false;
     std::error_code error;
-    fs::current_path(temporaryFolder, error);
+    fs::current_path(fs::path(script).parent_path(), error);
     return LaunchProcess(L"/bin/sh " + platform::QuoteArgument(platform::Utf8ToWide(script)));
 }

@@ -11,9 +11,11 @@
 std::string ComposeSelfRemovalScript(pid_t updaterPid, const std::string& program, const std::string& folder,
                                      const std::string& script);
 
-// Writes "_uninstall_acc.sh" into the temporary folder and starts it there for
-// the running process and program. Refused (false, nothing removed) when the
-// script cannot be written or started, and when the program's folder holds
-// the main folder: an updater started from inside an installation must not
-// take the installation with it.
+// Writes "_uninstall_acc.sh" into the private folder (PrivatePlaces.h) and
+// starts it there for the running process and program. Refused (false,
+// nothing removed) unless the program runs from the private copy
+// "VelaUpdate" the converter made, so an updater started from anywhere else
+// (an installation, a folder someone else prepared) never removes its folder;
+// also refused when that folder holds the main folder, or when the script
+// cannot be written or started.
 bool StartSelfRemoval(const std::wstring& program, const std::wstring& mainFolder);

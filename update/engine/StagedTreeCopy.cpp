@@ -108,6 +108,12 @@ bool StagedTreeCopy::CopyFile(const fs::path& relative)
         fs::remove(incoming, error);
         return false;
     }
+    // The staged mode is the one wanted, whatever the umask makes of a copy.
+    fs::permissions(incoming, fs::status(source, error).permissions(), fs::perm_options::replace, error);
+    if (error) {
+        fs::remove(incoming, error);
+        return false;
+    }
     if (Exists(target)) {
         const fs::path backup = m_backup / relative;
         fs::create_directories(backup.parent_path(), error);

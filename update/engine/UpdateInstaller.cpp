@@ -1,50 +1,208 @@
 #include "UpdateInstaller.h"
 
 #include "CZipManager.h"
+#include "FileDigest.h"
 #include "StagedTreeCheck.h"
 #include "StagedTreeCopy.h"
 
 #include "CLog.h"
 #include "CRegSettings.h"
+#include "CompareVersion.h"
+#include "ConfigStore.h"
 #include "FileUtils.h"
 #include "Profile.h"
 #include "TextEncoding.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr wchar_t kSource[] = L"UpdateMgr.cpp";
 constexpr wchar_t kProductKey[] = L"SOFTWARE\\Pictavo";
-constexpr size_t kVersionChars = 128;
 
-std::filesystem::path NarrowPath(const std::wstring& path)
+fs::path NarrowPath(const std::wstring& path)
 {
     return platform::WideToUtf8(path);
 }
 
+void LogRefusal(const wchar_t* function, const wchar_t* reason, const std::wstring& detail)
+{
+    WriteLog(3, kSource, __LINE__, function, L"%s %s [%s]", function, reason, detail);
+}
+
+const wchar_t* DescribeManifestStatus(ManifestStatus status)
+{
+    switch (status) {
+    case ManifestStatus::Valid:
+        return L"清单有效";
+    case ManifestStatus::Unsigned:
+        return L"清单无签名";
+    case ManifestStatus::OtherSigner:
+        return L"清单签名者不符";
+    case ManifestStatus::BadSignature:
+        return L"清单签名无效";
+    case ManifestStatus::Malformed:
+        return L"清单格式错误";
+    }
+    return L"清单无效";
+}
+
+// True when folder is a proper ancestor of some listed file.
+bool HoldsListedFile(const PackageManifest& manifest, const std::string& folder)
+{
+    const std::string prefix = folder + "/";
+    const auto at = std::lower_bound(manifest.files.begin(), manifest.files.end(), prefix,
+                                     [](const ManifestFile& file, const std::string& wanted) { return file.path < wanted; });
+    return at != manifest.files.end() && at->path.starts_with(prefix);
+}
+
 }  // namespace
 
-UpdateInstaller::UpdateInstaller(UpdatePaths paths, std::wstring signerExecutable)
-    : m_paths(std::move(paths)), m_signerExecutable(std::move(signerExecutable))
+UpdateInstaller::UpdateInstaller(UpdatePaths paths, std::wstring signerExecutable, ZipLimits limits)
+    : m_paths(std::move(paths)), m_signerExecutable(std::move(signerExecutable)), m_limits(limits)
 {
 }
 
 bool UpdateInstaller::Install(const std::function<bool()>& shouldStop)
 {
-    return Unpack() && CheckSignatures() && CopyOverMainFolder(shouldStop);
+    // A staging folder left by an earlier attempt could add files the package
+    // does not hold, so the package is always unpacked into an empty one.
+    DeleteDirectoryTree(m_paths.staging);
+    const std::unique_ptr<CZipManager, void (*)(CZipManager*)> zip(new CZipManager,
+                                                                   [](CZipManager* manager) { manager->Release(); });
+    zip->SetLimits(m_limits);
+    zip->SetStopCheck(shouldStop);
+    if (!zip->Open(m_paths.package.c_str(), nullptr))
+        return false;
+    return ReadManifest(*zip) && IsNewerThanInstalled() && EntriesMatchManifest(*zip) && Unpack(*zip) &&
+           StagedFilesMatchManifest(shouldStop) && CheckSignatures() && CopyOverMainFolder(shouldStop);
 }
 
-// A staging folder left by an earlier attempt could add files the package
-// does not hold, so the package is always unpacked into an empty one.
-bool UpdateInstaller::Unpack()
+bool UpdateInstaller::ReadManifest(CZipManager& zip)
 {
-    DeleteDirectoryTree(m_paths.staging);
-    CZipManager* zip = new CZipManager;
-    const bool unpacked = zip->Open(m_paths.package.c_str(), nullptr) && zip->SetUnzipDir(m_paths.staging.c_str()) &&
-                          zip->UnzipAll();
-    zip->Release();
-    return unpacked;
+    static constexpr wchar_t kFunction[] = L"UpdateInstaller::ReadManifest";
+    const std::optional<SignerKey> signer = ReadSigner(m_signerExecutable);
+    if (!signer) {
+        LogRefusal(kFunction, L"升级程序无有效签名", m_signerExecutable);
+        return false;
+    }
+    std::string bytes;
+    if (!zip.ReadItemByName(platform::Utf8ToWide(kManifestEntryName).c_str(), bytes, kMaxManifestBytes)) {
+        LogRefusal(kFunction, L"升级包无清单", m_paths.package);
+        return false;
+    }
+    const ManifestStatus status = ReadSignedManifest(bytes, *signer, m_manifest);
+    if (status != ManifestStatus::Valid) {
+        LogRefusal(kFunction, DescribeManifestStatus(status), m_paths.package);
+        return false;
+    }
+    return true;
+}
+
+// The version recorded afterwards is the manifest's, so an older signed
+// release can never pass for a newer one.
+bool UpdateInstaller::IsNewerThanInstalled() const
+{
+    const std::wstring installed = ReadVersionStr();
+    const std::wstring offered = platform::Utf8ToWide(m_manifest.version);
+    if (CompareVersion(installed, offered) > 0)
+        return true;
+    LogRefusal(L"UpdateInstaller::IsNewerThanInstalled", L"升级包版本不高于已安装版本", installed + L" >= " + offered);
+    return false;
+}
+
+// Only the records are read here: a package that would write anything beyond
+// its manifest is refused before its first byte is written.
+bool UpdateInstaller::EntriesMatchManifest(CZipManager& zip) const
+{
+    static constexpr wchar_t kFunction[] = L"UpdateInstaller::EntriesMatchManifest";
+    int count = 0;
+    if (!zip.GetItemCount(count))
+        return false;
+    std::set<std::string> seen;
+    for (int index = 0; index < count; ++index) {
+        ZipEntry entry;
+        if (!zip.GetItem(index, entry)) {
+            LogRefusal(kFunction, L"升级包记录无效", std::to_wstring(index));
+            return false;
+        }
+        std::string name = platform::WideToUtf8(entry.name);
+        if (entry.IsDirectory()) {
+            while (name.ends_with('/'))
+                name.pop_back();
+            if (HoldsListedFile(m_manifest, name))
+                continue;
+            LogRefusal(kFunction, L"清单外的目录", entry.name);
+            return false;
+        }
+        if (name == kManifestEntryName && seen.insert(name).second)
+            continue;
+        const ManifestFile* listed = m_manifest.Find(name);
+        if (!listed || !seen.insert(name).second || listed->size != entry.uncompressedSize) {
+            LogRefusal(kFunction, L"文件与清单不符", entry.name);
+            return false;
+        }
+    }
+    if (seen.size() != m_manifest.files.size() + 1) {
+        LogRefusal(kFunction, L"升级包缺少清单中的文件", m_paths.package);
+        return false;
+    }
+    return true;
+}
+
+bool UpdateInstaller::Unpack(CZipManager& zip)
+{
+    const bool unpacked = zip.SetUnzipDir(m_paths.staging.c_str()) && zip.UnzipAll();
+    if (!unpacked) {
+        WriteLog(3, kSource, __LINE__, L"UpdateInstaller::Unpack", L"%s 解压失败 code=[0x%08x]",
+                 L"UpdateInstaller::Unpack", ZipLastResult());
+        return false;
+    }
+    // The manifest has been read already; it is no file of the installation.
+    std::error_code ignored;
+    fs::remove(NarrowPath(m_paths.staging) / kManifestEntryName, ignored);
+    return true;
+}
+
+// Every staged file must be one the manifest lists, with its size and hash;
+// then it gets the manifest's mode, whatever the zip said.
+bool UpdateInstaller::StagedFilesMatchManifest(const std::function<bool()>& shouldStop) const
+{
+    static constexpr wchar_t kFunction[] = L"UpdateInstaller::StagedFilesMatchManifest";
+    const fs::path staging = NarrowPath(m_paths.staging);
+    std::size_t matched = 0;
+    std::error_code error;
+    fs::recursive_directory_iterator walk(staging, error);
+    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+        const fs::file_status status = walk->symlink_status(error);
+        if (fs::is_directory(status))
+            continue;
+        const std::string relative = walk->path().lexically_relative(staging).generic_string();
+        const ManifestFile* listed = m_manifest.Find(relative);
+        const std::optional<Sha256Digest> digest =
+            fs::is_regular_file(status) && listed ? Sha256OfFile(walk->path().string(), shouldStop) : std::nullopt;
+        std::error_code sizeError;
+        if (!digest || *digest != listed->sha256 || fs::file_size(walk->path(), sizeError) != listed->size ||
+            sizeError) {
+            LogRefusal(kFunction, L"文件与清单不符", platform::Utf8ToWide(relative));
+            return false;
+        }
+        fs::permissions(walk->path(), static_cast<fs::perms>(listed->mode), fs::perm_options::replace, error);
+        if (error)
+            return false;
+        ++matched;
+    }
+    if (error || matched != m_manifest.files.size()) {
+        LogRefusal(kFunction, L"升级包缺少清单中的文件", m_paths.staging);
+        return false;
+    }
+    return true;
 }
 
 bool UpdateInstaller::CheckSignatures()
@@ -75,17 +233,13 @@ bool UpdateInstaller::CopyOverMainFolder(const std::function<bool()>& shouldStop
 void UpdateInstaller::RecordNewVersion()
 {
     static constexpr wchar_t kFunction[] = L"CUpdateMgr::DownFileThreadProc";
-    const std::wstring version =
-        platform::ReadProfileString(L"CONFIG", L"version", L"", kVersionChars, m_paths.description);
-    const std::wstring versionStr =
-        platform::ReadProfileString(L"CONFIG", L"version_str", L"", kVersionChars, m_paths.description);
-    WriteLog(1, kSource, __LINE__, kFunction,
-             L"%s ini文件读取版本号写入注册表 szUpgradeIniFile=[%s], version=[%s] versionStr=[%s]", kFunction,
-             m_paths.description, version, versionStr);
+    const std::wstring version = platform::Utf8ToWide(m_manifest.version);
+    WriteLog(1, kSource, __LINE__, kFunction, L"%s 清单版本号写入注册表 strZipFile=[%s], version=[%s] versionStr=[%s]",
+             kFunction, m_paths.package, version, version);
     CRegSettings reg;
     if (reg.Open(platform::HKEY_LOCAL_MACHINE, kProductKey, false, true)) {
         reg.WriteString(L"version", version);
-        reg.WriteString(L"version_str", versionStr);
+        reg.WriteString(L"version_str", version);
     }
     platform::WriteProfileString(L"CONFIG", L"version", version, m_paths.configFile);
 }

@@ -8,7 +8,6 @@ UpdatePaths UpdatePathsFor(const std::wstring& mainFolder)
     paths.mainFolder = mainFolder;
     paths.packageFolder = JoinPath(mainFolder, L"Update");
     paths.package = JoinPath(paths.packageFolder, L"Update.zip");
-    paths.description = JoinPath(paths.packageFolder, L"update.ini");
     paths.staging = JoinPath(paths.packageFolder, L"staged");
     paths.backup = JoinPath(paths.packageFolder, L"replaced");
     paths.configFile = JoinPath(mainFolder, L"config.ini");

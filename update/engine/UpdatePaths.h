@@ -10,7 +10,6 @@ struct UpdatePaths {
     std::wstring mainFolder;
     std::wstring packageFolder;
     std::wstring package;
-    std::wstring description;
     std::wstring staging;  // the package unpacked, checked before anything is copied
     std::wstring backup;   // installed files moved aside while the copy runs
     std::wstring configFile;

@@ -55,6 +55,8 @@ bool CZipManager::Open(const wchar_t* archivePath, const char* password)
         ReportFailure(L"qelt: 加载压缩文件失败.", 0);
         return Finish(ZipResult::CannotOpenOrCreate);
     }
+    m_reader->SetLimits(m_limits);
+    m_reader->SetStopCheck(m_shouldStop);
     return Finish(ZipResult::Ok);
 }
 
@@ -113,6 +115,8 @@ bool CZipManager::UnzipAll()
 {
     if (!m_reader)
         return Finish(ZipResult::BadArgument);
+    if (const ZipResult checked = m_reader->CheckLimits(); checked != ZipResult::Ok)
+        return Finish(checked);
     for (int index = 0; index < m_reader->EntryCount(); ++index) {
         ZipEntry entry;
         ZipResult result = m_reader->Describe(index, entry);
@@ -127,4 +131,35 @@ bool CZipManager::UnzipAll()
 void CZipManager::Release()
 {
     delete this;
+}
+
+bool CZipManager::GetItem(int index, ZipEntry& entry)
+{
+    if (!m_reader)
+        return Finish(ZipResult::BadArgument);
+    return Finish(m_reader->Describe(index, entry));
+}
+
+bool CZipManager::ReadItemByName(const wchar_t* entryName, std::string& bytes, std::uint64_t maxBytes)
+{
+    if (!m_reader || !entryName)
+        return Finish(ZipResult::BadArgument);
+    int index = -1;
+    if (const ZipResult found = m_reader->Find(entryName, index); found != ZipResult::Ok)
+        return Finish(found);
+    return Finish(m_reader->ReadToMemory(index, bytes, maxBytes));
+}
+
+void CZipManager::SetLimits(const ZipLimits& limits)
+{
+    m_limits = limits;
+    if (m_reader)
+        m_reader->SetLimits(limits);
+}
+
+void CZipManager::SetStopCheck(std::function<bool()> shouldStop)
+{
+    m_shouldStop = std::move(shouldStop);
+    if (m_reader)
+        m_reader->SetStopCheck(m_shouldStop);
 }

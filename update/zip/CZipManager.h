@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ZipEntry.h"
+#include "ZipLimits.h"
 #include "ZipResult.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,15 +35,28 @@ public:
     virtual bool UnzipItemByName(const wchar_t* entryName, const wchar_t* outputPath);
     virtual bool UnzipItemByIndex(int index, const wchar_t* outputPath);
     // Extracts every entry to its cleaned name; stops at the first failure and
-    // leaves what was written so far.
+    // leaves what was written so far. Nothing is written when the archive's
+    // records exceed the limits.
     virtual bool UnzipAll();
     // Destroys an object made with new.
     virtual void Release();
+
+    // The record of one entry (cleaned name, attributes, sizes).
+    virtual bool GetItem(int index, ZipEntry& entry);
+    // The data of the entry with that raw name (case-insensitive), when it
+    // declares at most maxBytes.
+    virtual bool ReadItemByName(const wchar_t* entryName, std::string& bytes, std::uint64_t maxBytes);
+    // Limits for the archive opened next and the one open now (ZipLimits.h).
+    void SetLimits(const ZipLimits& limits);
+    // Asked between blocks while data is read; true stops with ZipResult::Stopped.
+    void SetStopCheck(std::function<bool()> shouldStop);
 
 private:
     bool Finish(ZipResult result);
     bool Fail(const wchar_t* text, ZipResult result);
 
     std::unique_ptr<ZipArchiveReader> m_reader;
+    ZipLimits m_limits;
+    std::function<bool()> m_shouldStop;
     std::wstring m_defaultUnzipDir;
 };

@@ -9,6 +9,7 @@
 #include "CaseFold.h"
 #include "TextEncoding.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -134,8 +135,10 @@ ZipResult ZipArchiveReader::MoveTo(int index)
     return ZipResult::Ok;
 }
 
-ZipResult ZipArchiveReader::ReadCurrentRecord(unz_file_info64& info, std::string& rawName)
+ZipResult ZipArchiveReader::ReadRecord(int index, unz_file_info64& info, std::string& rawName)
 {
+    if (const ZipResult moved = MoveTo(index); moved != ZipResult::Ok)
+        return moved;
     if (unzGetCurrentFileInfo64(m_file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return ZipResult::ReadFailed;
     rawName.assign(info.size_filename, '\0');
@@ -185,9 +188,7 @@ ZipResult ZipArchiveReader::Describe(int index, ZipEntry& entry)
     unz_file_info64 info{};
     std::string rawName;
     std::vector<unsigned char> extra;
-    ZipResult result = MoveTo(index);
-    if (result == ZipResult::Ok)
-        result = ReadCurrentRecord(info, rawName);
+    ZipResult result = ReadRecord(index, info, rawName);
     if (result == ZipResult::Ok && !IsAcceptableRawEntryName(rawName))
         result = ZipResult::BadEntryRecord;
     if (result == ZipResult::Ok)
@@ -215,9 +216,7 @@ ZipResult ZipArchiveReader::Find(const std::wstring& rawName, int& index)
     for (int candidate = 0; candidate < m_entryCount; ++candidate) {
         unz_file_info64 info{};
         std::string name;
-        ZipResult result = MoveTo(candidate);
-        if (result == ZipResult::Ok)
-            result = ReadCurrentRecord(info, name);
+        const ZipResult result = ReadRecord(candidate, info, name);
         if (result != ZipResult::Ok)
             return result;
         if (platform::Utf8EqualsIgnoringCase(name, wanted)) {
@@ -228,13 +227,18 @@ ZipResult ZipArchiveReader::Find(const std::wstring& rawName, int& index)
     return ZipResult::EntryNotFound;
 }
 
-ZipResult ZipArchiveReader::Unzip(int index, const std::wstring& outputPath)
+ZipResult ZipArchiveReader::DescribeEntry(int index, ZipEntry& entry)
 {
     CloseOpenEntry();
     if (index < 0 || index >= m_entryCount)
         return ZipResult::BadArgument;
+    return Describe(index, entry);
+}
+
+ZipResult ZipArchiveReader::Unzip(int index, const std::wstring& outputPath)
+{
     ZipEntry entry;
-    if (const ZipResult described = Describe(index, entry); described != ZipResult::Ok)
+    if (const ZipResult described = DescribeEntry(index, entry); described != ZipResult::Ok)
         return described;
     const std::string path = platform::WideToUtf8(outputPath);
     return entry.IsDirectory() ? UnzipFolder(path) : UnzipFile(entry, path);
@@ -265,7 +269,9 @@ ZipResult ZipArchiveReader::UnzipFile(const ZipEntry& entry, const std::string& 
     if (!file.IsValid())
         return ZipResult::CannotOpenOrCreate;
 
-    ZipResult result = CopyEntryData(entry, file.Get());
+    const int fd = file.Get();
+    ZipResult result =
+        CopyEntryData(entry, [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); });
     // An empty entry keeps the times of its creation, as on the original system.
     if (result == ZipResult::Ok && entry.uncompressedSize > 0)
         SetFileTimes(file.Get(), entry);
@@ -295,13 +301,12 @@ ZipResult ZipArchiveReader::CheckPassword(const unz_file_info64& info)
                                                                                 : ZipResult::BadPassword;
 }
 
-ZipResult ZipArchiveReader::CopyEntryData(const ZipEntry& entry, int outputFd)
+ZipResult ZipArchiveReader::CopyEntryData(const ZipEntry& entry,
+                                          const std::function<bool(const char*, std::size_t)>& sink)
 {
     unz_file_info64 info{};
     std::string rawName;
-    ZipResult result = MoveTo(entry.index);
-    if (result == ZipResult::Ok)
-        result = ReadCurrentRecord(info, rawName);
+    ZipResult result = ReadRecord(entry.index, info, rawName);
     const bool encrypted = (info.flag & kFlagEncrypted) != 0;
     if (result == ZipResult::Ok && encrypted)
         result = CheckPassword(info);
@@ -322,6 +327,10 @@ ZipResult ZipArchiveReader::CopyEntryData(const ZipEntry& entry, int outputFd)
     m_buffer.resize(kBlockSize);
     std::uint64_t total = 0;
     for (;;) {
+        if (m_shouldStop && m_shouldStop()) {
+            CloseOpenEntry();
+            return ZipResult::Stopped;
+        }
         const int read = unzReadCurrentFile(m_file, m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
         if (read < 0) {
             CloseOpenEntry();
@@ -329,11 +338,17 @@ ZipResult ZipArchiveReader::CopyEntryData(const ZipEntry& entry, int outputFd)
         }
         if (read == 0)
             break;
-        if (!WriteAll(outputFd, m_buffer.data(), static_cast<std::size_t>(read))) {
+        // The real bytes count, whatever the records said.
+        total += static_cast<std::uint64_t>(read);
+        m_writtenTotal += static_cast<std::uint64_t>(read);
+        if (total > entry.uncompressedSize || m_writtenTotal > m_limits.maxTotalBytes) {
+            CloseOpenEntry();
+            return ZipResult::LimitExceeded;
+        }
+        if (!sink(m_buffer.data(), static_cast<std::size_t>(read))) {
             CloseOpenEntry();
             return ZipResult::WriteFailed;
         }
-        total += static_cast<std::uint64_t>(read);
     }
     m_entryOpen = false;
     // minizip checks the CRC only when the recorded size was reached, so a
@@ -342,4 +357,61 @@ ZipResult ZipArchiveReader::CopyEntryData(const ZipEntry& entry, int outputFd)
     if (closed != UNZ_OK || total != entry.uncompressedSize)
         return ZipResult::DataCorrupt;
     return ZipResult::Ok;
+}
+
+ZipResult ZipArchiveReader::CheckEntryLimits(const ZipEntry& entry, std::size_t rawNameBytes,
+                                             std::uint64_t& declaredTotal) const
+{
+    const std::size_t depth = 1 + static_cast<std::size_t>(std::count(entry.name.begin(), entry.name.end(), L'/'));
+    if (rawNameBytes > m_limits.maxNameBytes || depth > m_limits.maxDepth)
+        return ZipResult::LimitExceeded;
+    if (entry.IsDirectory())
+        return ZipResult::Ok;
+    if (entry.uncompressedSize > m_limits.maxTotalBytes - declaredTotal)
+        return ZipResult::LimitExceeded;
+    declaredTotal += entry.uncompressedSize;
+    if (entry.uncompressedSize > m_limits.ratioCheckedAbove &&
+        entry.uncompressedSize / m_limits.maxRatio > entry.compressedSize)
+        return ZipResult::LimitExceeded;
+    return ZipResult::Ok;
+}
+
+ZipResult ZipArchiveReader::CheckLimits()
+{
+    m_writtenTotal = 0;
+    if (m_entryCount > m_limits.maxEntries)
+        return ZipResult::LimitExceeded;
+    std::uint64_t declaredTotal = 0;
+    for (int index = 0; index < m_entryCount; ++index) {
+        unz_file_info64 info{};
+        std::string rawName;
+        ZipEntry entry;
+        ZipResult result = Describe(index, entry);
+        if (result == ZipResult::Ok)
+            result = ReadRecord(index, info, rawName);
+        if (result == ZipResult::Ok)
+            result = CheckEntryLimits(entry, rawName.size(), declaredTotal);
+        if (result != ZipResult::Ok)
+            return result;
+    }
+    return ZipResult::Ok;
+}
+
+ZipResult ZipArchiveReader::ReadToMemory(int index, std::string& bytes, std::uint64_t maxBytes)
+{
+    ZipEntry entry;
+    if (const ZipResult described = DescribeEntry(index, entry); described != ZipResult::Ok)
+        return described;
+    if (entry.IsDirectory())
+        return ZipResult::BadArgument;
+    if (entry.uncompressedSize > maxBytes)
+        return ZipResult::LimitExceeded;
+    std::string collected;
+    const ZipResult result = CopyEntryData(entry, [&collected](const char* data, std::size_t size) {
+        collected.append(data, size);
+        return true;
+    });
+    if (result == ZipResult::Ok)
+        bytes = std::move(collected);
+    return result;
 }

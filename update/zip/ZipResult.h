@@ -14,6 +14,8 @@ enum class ZipResult : std::uint32_t {
     BadPassword = 0x1000,         // encrypted entry without password, or check byte mismatch
     BadArgument = 0x10000,        // no archive open, index out of range
     DataCorrupt = 0x5000000,      // inflater error, CRC mismatch or size differing from the record
+    LimitExceeded = 0x6000000,    // sizes, ratio, entry count, name length or depth over ZipLimits
+    Stopped = 0x7000000,          // the stop check asked to end between two blocks
 };
 
 std::uint32_t ZipLastResult();

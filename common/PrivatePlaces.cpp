@@ -1,0 +1,44 @@
+#include "PrivatePlaces.h"
+
+#include "DebugOutput.h"
+#include "PrivateFolder.h"
+#include "RuntimeFolder.h"
+#include "TextEncoding.h"
+
+#include <cstring>
+
+namespace {
+
+std::wstring InPrivateFolder(const char* name)
+{
+    std::string folder;
+    if (const int error = platform::PreparePrivateTempFolder(folder); error != 0) {
+        platform::DebugOutput(std::string("private temporary folder refused: ") + std::strerror(error));
+        return {};
+    }
+    return platform::Utf8ToWide(folder + name);
+}
+
+}  // namespace
+
+std::wstring PrivateLogFolder()
+{
+    const std::wstring folder = InPrivateFolder("Pictavo");
+    if (folder.empty())
+        return {};
+    if (const int error = platform::EnsurePrivateFolder(platform::WideToUtf8(folder)); error != 0) {
+        platform::DebugOutput(std::string("log folder refused: ") + std::strerror(error));
+        return {};
+    }
+    return folder;
+}
+
+std::wstring PrivateUpdaterFolder()
+{
+    return InPrivateFolder("VelaUpdate");
+}
+
+std::wstring SelfRemovalScriptPath()
+{
+    return InPrivateFolder("_uninstall_acc.sh");
+}
