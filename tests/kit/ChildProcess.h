@@ -19,6 +19,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // The exit code, or -1 when it had not ended by the deadline.
     int WaitForExit(std::chrono::milliseconds deadline);
     std::string Output() const;
