@@ -86,7 +86,11 @@ int main(int argc, char** argv)
             WriteLog(3, L"Main.cpp", __LINE__, L"WinMain", L"%s ImageMagick not ready: %s", L"WinMain",
                      AnsiToWide(magick.Problem()));
         CWebViewKit webView;
-        webView.Bind(WideToAnsi(programFolder) + "/libwebview.so", ShowMissingWebViewEntryPoint);
+        if (webView.Bind(WideToAnsi(programFolder) + "/libwebview.so", ShowMissingWebViewEntryPoint))
+            webView.AllowBindingHost(ReadServiceHost(configPath));
+        else if (!webView.Problem().empty())
+            WriteLog(3, L"Main.cpp", __LINE__, L"WinMain", L"%s web view unavailable: %s", L"WinMain",
+                     AnsiToWide(webView.Problem()));
         // The background update check starts here when RunUpdateFlag is set.
         if (RunUpdateFlag) checkUpdate.StartCheckDownUpdatePackThread();
         RunMainWindow(appName, configPath);
