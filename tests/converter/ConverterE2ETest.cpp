@@ -2,6 +2,7 @@
 // again, add files through the file dialog, convert, look at the window.
 #include "ChildProcess.h"
 #include "CPixelImage.h"
+#include "LocalHttpServer.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,10 @@ struct Point {
 constexpr Point kAddFiles{83, 130};
 constexpr Point kStart{902, 572};
 constexpr Point kClose{976, 25};
+constexpr Point kLogin{791, 25};
+constexpr Point kBack{56, 71};
+constexpr Point kRefresh{500, 418};
+constexpr Point kInsidePage{200, 300};  // on the web page of page 1, beside the overlay's parts
 
 class ConverterE2ETest : public ::testing::Test {
 protected:
@@ -38,7 +43,7 @@ protected:
         // The program runs from a folder of its own: config.ini and the log live beside it.
         program = temp / "Pictavo App";
         fs::create_directories(program);
-        for (const char* file : {"Pictavo.exe", "libduikit.so"})
+        for (const char* file : {"Pictavo.exe", "libduikit.so", "libwebview.so"})
             fs::copy_file(fs::path(PICTAVO_BIN_DIR) / file, program / file);
         output = temp / "Converted Files";
         inputs = temp / "My Photos";
@@ -117,6 +122,27 @@ protected:
         return true;
     }
 
+    duikit::CPixelImage Screenshot(const std::string& window, const std::string& name)
+    {
+        const fs::path shot = fs::path(PICTAVO_ARTIFACT_DIR) / name;
+        fs::create_directories(shot.parent_path());
+        Tool({"/usr/bin/import", "-window", window, shot.string()});
+        return duikit::CPixelImage::LoadPng(shot.string());
+    }
+    // Screenshots until the window shows colour at point; the last one is kept as name.
+    bool WaitForColourAt(const std::string& window, Point point, std::uint32_t rgb, const std::string& name)
+    {
+        const auto until = std::chrono::steady_clock::now() + kStartDeadline;
+        while (std::chrono::steady_clock::now() < until) {
+            const duikit::CPixelImage shot = Screenshot(window, name);
+            if (!shot.IsEmpty() && point.x < shot.width && point.y < shot.height &&
+                (shot.At(point.x, point.y) & 0xFFFFFF) == rgb)
+                return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
     VirtualDisplay display;
     TempDir temp;
     std::map<std::string, std::string> environment;
@@ -164,6 +190,39 @@ TEST_F(ConverterE2ETest, AddsFilesThroughTheDialogConvertsThemAndASecondStartHan
         log += std::string(std::istreambuf_iterator<char>(in), {});
     }
     EXPECT_NE(log.find("程序已退出！！！"), std::string::npos) << log;
+}
+
+std::string PlainPage(const char* colour)
+{
+    return std::string("<!doctype html><html><body style=\"margin:0;background:") + colour + "\"></body></html>";
+}
+
+TEST_F(ConverterE2ETest, SignInShowsTheServersPageInsideTheWindowAndRefreshLoadsItAgain)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetPage("/login", PlainPage("#ff00ff"));
+    std::ofstream(program / "config.ini", std::ios::app) << "login_url=" << server.BaseUrl() << "/login\n";
+    ChildProcess converter({(program / "Pictavo.exe").string()}, environment, temp / "converter.out");
+    const std::string window = WaitForMainWindow();
+    ASSERT_FALSE(window.empty()) << "no main window within the deadline";
+
+    ClickAt(window, kLogin);
+    EXPECT_TRUE(WaitForColourAt(window, kInsidePage, 0xFF00FF, "e2e-web-page.png")) << "the page did not show";
+
+    // The page now fails: the overlay covers the page area with its error.
+    ClickAt(window, kBack);
+    server.SetPage("/login", PlainPage("#ff00ff"), 404);
+    ClickAt(window, kLogin);
+    EXPECT_TRUE(WaitForColourAt(window, kInsidePage, 0xFFFFFF, "e2e-web-page-failed.png")) << "no error overlay";
+
+    // Refresh asks the server again and shows what it answers now.
+    server.SetPage("/login", PlainPage("#00ffff"));
+    ClickAt(window, kRefresh);
+    EXPECT_TRUE(WaitForColourAt(window, kInsidePage, 0x00FFFF, "e2e-web-page-refreshed.png")) << "refresh showed nothing new";
+
+    ClickAt(window, kClose);
+    EXPECT_EQ(converter.WaitForExit(kStartDeadline), 0);
 }
 
 }  // namespace

@@ -132,10 +132,10 @@ void LocalHttpServer::SetPackage(std::string bytes)
     m_package = std::move(bytes);
 }
 
-void LocalHttpServer::SetPage(const std::string& path, std::string html)
+void LocalHttpServer::SetPage(const std::string& path, std::string html, int status)
 {
     std::lock_guard lock(m_mutex);
-    m_pages[path] = std::move(html);
+    m_pages[path] = {status, std::move(html)};
 }
 
 std::vector<ReceivedRequest> LocalHttpServer::Requests() const
@@ -238,9 +238,9 @@ void LocalHttpServer::Answer(ServerConnection& connection, const ReceivedRequest
     {
         std::unique_lock lock(m_mutex);
         if (const auto page = m_pages.find(request.path); page != m_pages.end()) {
-            const std::string html = page->second;
+            const auto [status, html] = page->second;
             lock.unlock();
-            return Reply(connection, 200, "text/html; charset=utf-8", html);
+            return Reply(connection, status, "text/html; charset=utf-8", html);
         }
     }
     if (request.path == "/bytes") {
