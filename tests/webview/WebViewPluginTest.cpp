@@ -2,6 +2,7 @@
 // as the converter drives them, with the browser it finds on this machine.
 #include "BrowserProcesses.h"
 #include "ChildProcess.h"
+#include "EnvironmentScope.h"
 #include "LocalHttpServer.h"
 #include "MessagePump.h"
 #include "TempDir.h"
@@ -291,13 +292,10 @@ TEST_F(WebViewPluginTest, KillingTheHostProcessEndsItsBrowser)
 
 TEST(WebViewPluginWithoutBrowser, InitialisingFailsAndNoViewIsMade)
 {
-    const char* saved = std::getenv("PICTAVO_WEBVIEW_BROWSER");
-    ::setenv("PICTAVO_WEBVIEW_BROWSER", "/nonexistent/chromium", 1);
+    const EnvironmentScope noBrowser("PICTAVO_WEBVIEW_BROWSER", "/nonexistent/chromium");
     EXPECT_FALSE(wkeInitializeEx(nullptr));
     EXPECT_EQ(wkeCreateWebView(), nullptr);
     wkeShutdown();
-    if (saved) ::setenv("PICTAVO_WEBVIEW_BROWSER", saved, 1);
-    else ::unsetenv("PICTAVO_WEBVIEW_BROWSER");
 }
 
 }  // namespace
