@@ -166,6 +166,7 @@ void CWebView::Load(const std::string& url)
     m_load = MainLoad{{}, url, 0, false};
     m_nextNavigationType = WKE_NAVIGATION_OTHER;
     if (!m_ready) {
+        if (!m_opening && !(m_opening = m_runtime.OpenPage(this))) return FinishLoad(WKE_LOADING_FAILED, "no browser");
         m_waiting.push_back([this, url] { Load(url); });
         m_load.reported = true;  // the queued call starts it again
         return;
@@ -204,7 +205,7 @@ void CWebView::Resize(int width, int height)
     if (width <= 0 || height <= 0) return;
     m_width = width;
     m_height = height;
-    Command("Emulation.setDeviceMetricsOverride", Metrics());
+    if (m_ready) Command("Emulation.setDeviceMetricsOverride", Metrics());  // else the page is made at this size
 }
 
 void CWebView::SetFocus(bool focused)
@@ -412,6 +413,9 @@ void CWebView::ReportTitle(const std::string& title)
 void CWebView::OnBrowserGone()
 {
     m_ready = false;
+    m_opening = false;
+    m_sessionId.clear();
+    m_waiting.clear();
     if (!m_load.reported) FinishLoad(WKE_LOADING_FAILED, "the browser ended");
 }
 

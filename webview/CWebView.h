@@ -12,7 +12,8 @@
 
 class CWebViewRuntime;
 
-// One off-screen page: a browser tab driven through its protocol session. It
+// One off-screen page: a browser tab, made at the first load and driven
+// through its protocol session. It
 // keeps the latest painted frame, follows the main frame's loads to report
 // each once (0 loaded, 1 failed, 2 cancelled), and passes input on. Commands
 // given before the tab is attached wait for it. UI thread only.
@@ -91,6 +92,7 @@ private:
     // Commands given before the page's agents are set up, in order.
     std::vector<std::function<void()>> m_waiting;
     bool m_ready = false;
+    bool m_opening = false;
     int m_width = 800;
     int m_height = 600;
     QImage m_image;

@@ -69,9 +69,13 @@ bool CWebViewRuntime::EnsureBrowser()
 
 CWebView* CWebViewRuntime::CreateView()
 {
-    if (!EnsureBrowser()) return nullptr;
     m_views.push_back(std::make_unique<CWebView>(*this));
-    CWebView* view = m_views.back().get();
+    return m_views.back().get();
+}
+
+bool CWebViewRuntime::OpenPage(CWebView* view)
+{
+    if (!EnsureBrowser()) return false;
     Json::Value target;
     target["url"] = "about:blank";
     Send("Target.createTarget", target, {}, [this, view](const Json::Value& result, const Json::Value& error) {
@@ -87,7 +91,7 @@ CWebView* CWebViewRuntime::CreateView()
             Send("Target.closeTarget", close);
         });
     });
-    return view;
+    return true;
 }
 
 void CWebViewRuntime::DestroyView(CWebView* view)
@@ -131,6 +135,11 @@ void CWebViewRuntime::OnEvent(const std::string& method, const Json::Value& para
 void CWebViewRuntime::OnBrowserClosed()
 {
     std::fprintf(stderr, "webview: the browser ended\n");
+    // The next page starts a new one; the client goes once it has returned.
+    QTimer::singleShot(0, &m_queue, [this] {
+        m_client.reset();
+        m_browser.Stop();
+    });
     const std::vector<CWebView*> views = [this] {
         std::vector<CWebView*> all;
         for (const auto& view : m_views) all.push_back(view.get());

@@ -16,7 +16,7 @@
 
 class CWebView;
 
-// The kit of one process: the browser (started with the first view), the
+// The kit of one process: the browser (started with the first page), the
 // protocol client, the views and the bound functions. UI thread only.
 class CWebViewRuntime {
 public:
@@ -31,6 +31,10 @@ public:
     CWebViewRuntime& operator=(const CWebViewRuntime&) = delete;
 
     CWebView* CreateView();
+    // Makes the view's browser tab, starting the browser first if need be
+    // (only a view that is given a page costs a browser); false when the
+    // browser cannot start.
+    bool OpenPage(CWebView* view);
     // The view is freed on a later loop turn: it may be inside its own callback.
     void DestroyView(CWebView* view);
     bool IsLive(const CWebView* view) const;
