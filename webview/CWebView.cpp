@@ -386,28 +386,28 @@ void CWebView::BeginLoad(const std::string& loaderId, const std::string& url)
 void CWebView::FinishLoad(int result, const std::string& reason)
 {
     m_load.reported = true;
-    if (!loadingFinish) return;
+    if (!loadingFinish.callback) return;
     const std::wstring url = WideFromUtf8(m_load.url);
     const std::wstring why = WideFromUtf8(reason);
-    loadingFinish(Handle(), loadingFinishParam, url.c_str(), result, why.c_str());
+    loadingFinish.callback(Handle(), loadingFinish.param, url.c_str(), result, why.c_str());
 }
 
 void CWebView::ReportUrl(const std::string& url)
 {
     if (url == m_url) return;
     m_url = url;
-    if (!urlChanged) return;
+    if (!urlChanged.callback) return;
     const std::wstring text = WideFromUtf8(url);
-    urlChanged(Handle(), urlChangedParam, text.c_str());
+    urlChanged.callback(Handle(), urlChanged.param, text.c_str());
 }
 
 void CWebView::ReportTitle(const std::string& title)
 {
     if (title == m_title) return;
     m_title = title;
-    if (!titleChanged) return;
+    if (!titleChanged.callback) return;
     const std::wstring text = WideFromUtf8(title);
-    titleChanged(Handle(), titleChangedParam, text.c_str());
+    titleChanged.callback(Handle(), titleChanged.param, text.c_str());
 }
 
 void CWebView::OnBrowserGone()
@@ -424,11 +424,11 @@ void CWebView::OnRequestPaused(const Json::Value& params)
     Json::Value answer;
     answer["requestId"] = params["requestId"];
     bool proceed = true;
-    if (params["frameId"].asString() == m_targetId && navigation) {
+    if (params["frameId"].asString() == m_targetId && navigation.callback) {
         const int type = m_nextNavigationType;
         m_nextNavigationType = WKE_NAVIGATION_OTHER;
         const std::wstring url = WideFromUtf8(params["request"]["url"].asString());
-        proceed = navigation(Handle(), navigationParam, type, url.c_str());
+        proceed = navigation.callback(Handle(), navigation.param, type, url.c_str());
     }
     if (!proceed) answer["errorReason"] = "BlockedByClient";
     m_runtime.Send(proceed ? "Fetch.continueRequest" : "Fetch.failRequest", answer, m_sessionId);
@@ -445,7 +445,8 @@ void CWebView::OnFrame(const Json::Value& params)
     m_image = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     m_imageView = wkeViewImage{m_image.width(), m_image.height(), static_cast<int>(m_image.bytesPerLine()),
                                reinterpret_cast<const std::uint32_t*>(m_image.constBits())};
-    if (paintUpdated) paintUpdated(Handle(), paintUpdatedParam, &m_imageView, 0, 0, m_image.width(), m_image.height());
+    if (paintUpdated.callback)
+        paintUpdated.callback(Handle(), paintUpdated.param, &m_imageView, 0, 0, m_image.width(), m_image.height());
 }
 
 void CWebView::OnViewState(const std::string& payload)

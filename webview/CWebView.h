@@ -35,16 +35,17 @@ public:
     // Whether a bound function called from this context may be answered.
     std::string OriginOf(int contextId) const;
 
-    wkeTitleChangedCallback titleChanged = nullptr;
-    void* titleChangedParam = nullptr;
-    wkeURLChangedCallback urlChanged = nullptr;
-    void* urlChangedParam = nullptr;
-    wkeLoadingFinishCallback loadingFinish = nullptr;
-    void* loadingFinishParam = nullptr;
-    wkeNavigationCallback navigation = nullptr;
-    void* navigationParam = nullptr;
-    wkePaintUpdatedCallback paintUpdated = nullptr;
-    void* paintUpdatedParam = nullptr;
+    // A callback with the user parameter it is called with.
+    template <class Callback>
+    struct Listener {
+        Callback callback = nullptr;
+        void* param = nullptr;
+    };
+    Listener<wkeTitleChangedCallback> titleChanged;
+    Listener<wkeURLChangedCallback> urlChanged;
+    Listener<wkeLoadingFinishCallback> loadingFinish;
+    Listener<wkeNavigationCallback> navigation;
+    Listener<wkePaintUpdatedCallback> paintUpdated;
 
     void SetUserAgent(const std::string& userAgent);
     void Load(const std::string& url);

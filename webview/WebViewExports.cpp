@@ -45,42 +45,27 @@ void wkeSetUserAgent(wkeWebView handle, const wchar_t* userAgent)
 
 void wkeOnTitleChanged(wkeWebView handle, wkeTitleChangedCallback callback, void* param)
 {
-    if (CWebView* view = Live(handle)) {
-        view->titleChanged = callback;
-        view->titleChangedParam = param;
-    }
+    if (CWebView* view = Live(handle)) view->titleChanged = {callback, param};
 }
 
 void wkeOnURLChanged(wkeWebView handle, wkeURLChangedCallback callback, void* param)
 {
-    if (CWebView* view = Live(handle)) {
-        view->urlChanged = callback;
-        view->urlChangedParam = param;
-    }
+    if (CWebView* view = Live(handle)) view->urlChanged = {callback, param};
 }
 
 void wkeOnLoadingFinish(wkeWebView handle, wkeLoadingFinishCallback callback, void* param)
 {
-    if (CWebView* view = Live(handle)) {
-        view->loadingFinish = callback;
-        view->loadingFinishParam = param;
-    }
+    if (CWebView* view = Live(handle)) view->loadingFinish = {callback, param};
 }
 
 void wkeOnNavigation(wkeWebView handle, wkeNavigationCallback callback, void* param)
 {
-    if (CWebView* view = Live(handle)) {
-        view->navigation = callback;
-        view->navigationParam = param;
-    }
+    if (CWebView* view = Live(handle)) view->navigation = {callback, param};
 }
 
 void wkeOnPaintUpdated(wkeWebView handle, wkePaintUpdatedCallback callback, void* param)
 {
-    if (CWebView* view = Live(handle)) {
-        view->paintUpdated = callback;
-        view->paintUpdatedParam = param;
-    }
+    if (CWebView* view = Live(handle)) view->paintUpdated = {callback, param};
 }
 
 const wkeViewImage* wkeGetViewDC(wkeWebView handle)
