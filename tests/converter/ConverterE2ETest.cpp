@@ -33,6 +33,7 @@ constexpr Point kLogin{791, 25};
 constexpr Point kBack{56, 71};
 constexpr Point kRefresh{500, 418};
 constexpr Point kInsidePage{200, 300};  // on the web page of page 1, beside the overlay's parts
+constexpr std::uint32_t kRefreshBlue = 0x408CFF;  // the refresh button, shown only when a page failed
 
 class ConverterE2ETest : public ::testing::Test {
 protected:
@@ -214,7 +215,8 @@ TEST_F(ConverterE2ETest, SignInShowsTheServersPageInsideTheWindowAndRefreshLoads
     ClickAt(window, kBack);
     server.SetPage("/login", PlainPage("#ff00ff"), 404);
     ClickAt(window, kLogin);
-    EXPECT_TRUE(WaitForColourAt(window, kInsidePage, 0xFFFFFF, "e2e-web-page-failed.png")) << "no error overlay";
+    EXPECT_TRUE(WaitForColourAt(window, kRefresh, kRefreshBlue, "e2e-web-page-failed.png")) << "no error overlay";
+    EXPECT_TRUE(WaitForColourAt(window, kInsidePage, 0xFFFFFF, "e2e-web-page-failed.png")) << "the page still shows";
 
     // Refresh asks the server again and shows what it answers now.
     server.SetPage("/login", PlainPage("#00ffff"));
@@ -223,6 +225,24 @@ TEST_F(ConverterE2ETest, SignInShowsTheServersPageInsideTheWindowAndRefreshLoads
 
     ClickAt(window, kClose);
     EXPECT_EQ(converter.WaitForExit(kStartDeadline), 0);
+}
+
+TEST_F(ConverterE2ETest, WithoutABrowserSignInShowsTheErrorAndTheLogSaysWhy)
+{
+    environment["PICTAVO_WEBVIEW_BROWSER"] = (temp / "no-such-browser").string();
+    ChildProcess converter({(program / "Pictavo.exe").string()}, environment, temp / "converter.out");
+    const std::string window = WaitForMainWindow();
+    ASSERT_FALSE(window.empty()) << "no main window within the deadline";
+    ClickAt(window, kLogin);
+    EXPECT_TRUE(WaitForColourAt(window, kRefresh, kRefreshBlue, "e2e-web-page-no-browser.png")) << "no error overlay";
+    ClickAt(window, kClose);
+    EXPECT_EQ(converter.WaitForExit(kStartDeadline), 0);
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(program / "log")) {
+        std::ifstream in(entry.path());
+        log += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find("web view unavailable: no browser"), std::string::npos) << log;
 }
 
 }  // namespace
