@@ -1,5 +1,6 @@
 // The converter as a person uses it, on a virtual display: start it, start it
 // again, add files through the file dialog, convert, look at the window.
+#include "BrowserProcesses.h"
 #include "ChildProcess.h"
 #include "CPixelImage.h"
 #include "LocalHttpServer.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -210,6 +212,8 @@ TEST_F(ConverterE2ETest, SignInShowsTheServersPageInsideTheWindowAndRefreshLoads
 
     ClickAt(window, kLogin);
     EXPECT_TRUE(WaitForColourAt(window, kInsidePage, 0xFF00FF, "e2e-web-page.png")) << "the page did not show";
+    const std::vector<pid_t> browsers = BrowserChildren(converter.Pid());
+    ASSERT_EQ(browsers.size(), 1u);
 
     // The page now fails: the overlay covers the page area with its error.
     ClickAt(window, kBack);
@@ -225,6 +229,26 @@ TEST_F(ConverterE2ETest, SignInShowsTheServersPageInsideTheWindowAndRefreshLoads
 
     ClickAt(window, kClose);
     EXPECT_EQ(converter.WaitForExit(kStartDeadline), 0);
+    EXPECT_TRUE(LiveGroupMembers(browsers[0]).empty()) << "the browser outlived the converter";
+    const fs::path profiles = fs::path(std::getenv("XDG_CACHE_HOME")) / "Pictavo" / "webview";
+    EXPECT_TRUE(fs::is_empty(profiles)) << "the browser profile was left behind";
+}
+
+TEST_F(ConverterE2ETest, KillingTheConverterEndsItsBrowserWithinFiveSeconds)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetPage("/login", PlainPage("#ff00ff"));
+    std::ofstream(program / "config.ini", std::ios::app) << "login_url=" << server.BaseUrl() << "/login\n";
+    ChildProcess converter({(program / "Pictavo.exe").string()}, environment, temp / "converter.out");
+    const std::string window = WaitForMainWindow();
+    ASSERT_FALSE(window.empty()) << "no main window within the deadline";
+    ClickAt(window, kLogin);
+    ASSERT_TRUE(WaitForColourAt(window, kInsidePage, 0xFF00FF, "e2e-web-page-before-kill.png"));
+    const std::vector<pid_t> browsers = BrowserChildren(converter.Pid());
+    ASSERT_EQ(browsers.size(), 1u);
+    ::kill(converter.Pid(), SIGKILL);
+    EXPECT_TRUE(WaitForGroupEnd(browsers[0], 5s)) << "browser processes outlived the killed converter";
 }
 
 TEST_F(ConverterE2ETest, WithoutABrowserSignInShowsTheErrorAndTheLogSaysWhy)
