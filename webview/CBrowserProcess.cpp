@@ -71,7 +71,6 @@ std::vector<std::string> BrowserArguments(const std::string& program, const std:
         "--disable-client-side-phishing-detection",
         "--disable-default-apps",
         "--mute-audio",
-        "--hide-scrollbars",
     };
     if (fs::path(program).filename() != "chromium-headless-shell") args.push_back("--headless");
     // The sandbox needs an unprivileged user; a root process cannot have it.
@@ -153,8 +152,10 @@ bool CBrowserProcess::Start(const std::string& program)
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);
-        ::dup2(ends[1], 3);
-        ::dup2(ends[1], 4);
+        // dup2 onto itself would keep close-on-exec: take the end above 4 first.
+        const int channel = ends[1] > 4 ? ends[1] : ::fcntl(ends[1], F_DUPFD, 5);
+        ::dup2(channel, 3);
+        ::dup2(channel, 4);
         if (devNull >= 0) {
             ::dup2(devNull, 0);
             ::dup2(devNull, 1);
