@@ -16,6 +16,8 @@
 #include <sys/socket.h>
 #include <cstdlib>
 #include <map>
+#include <set>
+#include <thread>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -70,11 +72,13 @@ struct ViewEvents {
     std::wstring title;
     std::wstring url;
     int paints = 0;
+    std::set<std::thread::id> threads;  // where the callbacks ran
 
     void Attach(wkeWebView view)
     {
         wkeOnLoadingFinish(view, [](wkeWebView, void* self, const wchar_t* url, int result, const wchar_t* reason) {
             static_cast<ViewEvents*>(self)->loads.push_back({url, result, reason});
+            static_cast<ViewEvents*>(self)->threads.insert(std::this_thread::get_id());
         }, this);
         wkeOnTitleChanged(view, [](wkeWebView, void* self, const wchar_t* title) {
             static_cast<ViewEvents*>(self)->title = title;
@@ -84,6 +88,7 @@ struct ViewEvents {
         }, this);
         wkeOnPaintUpdated(view, [](wkeWebView, void* self, const wkeViewImage*, int, int, int, int) {
             ++static_cast<ViewEvents*>(self)->paints;
+            static_cast<ViewEvents*>(self)->threads.insert(std::this_thread::get_id());
         }, this);
     }
 };
@@ -196,6 +201,7 @@ TEST_F(WebViewPluginTest, ALoadedPageReportsSuccessTitleAndUrlPaintsAndCallsBoun
     EXPECT_TRUE(IsColour(PixelAt(*image, 150, 50), 0x00FF00));
     EXPECT_TRUE(IsColour(PixelAt(*image, 700, 500), 0x00FF00));
     EXPECT_GT(events.paints, 0);
+    EXPECT_EQ(events.threads, std::set<std::thread::id>{std::this_thread::get_id()}) << "callbacks off the UI thread";
     wkeDestroyWebView(view);
 }
 
