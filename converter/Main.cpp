@@ -89,7 +89,11 @@ int main(int argc, char** argv)
             ShowMsgBox(nullptr, MagickUnavailableMessage(magick.Problem()), kMsgBoxSingleOk);
         }
         CWebViewKit webView;
-        webView.Bind(WideToAnsi(programFolder) + "/libwebview.so", ShowMissingWebViewEntryPoint);
+        if (webView.Bind(WideToAnsi(programFolder) + "/libwebview.so", ShowMissingWebViewEntryPoint))
+            webView.AllowBindingHost(ReadServiceHost(configPath));
+        else if (!webView.Problem().empty())
+            WriteLog(3, L"Main.cpp", __LINE__, L"WinMain", L"%s web view unavailable: %s", L"WinMain",
+                     AnsiToWide(webView.Problem()));
         // The background update check starts here when RunUpdateFlag is set.
         if (RunUpdateFlag) checkUpdate.StartCheckDownUpdatePackThread();
         RunMainWindow(appName, configPath);

@@ -171,4 +171,21 @@ bool CRenderEngine::DrawRotatedImage(HDC hDC, const RECT& rcItem, std::wstring_v
     return true;
 }
 
+bool CRenderEngine::DrawBitmap(HDC hDC, const RECT& dest, const DWORD* pixels, int width, int height,
+                               int bytesPerLine, POINT sourceOrigin, BYTE alpha)
+{
+    if (!hDC || !pixels || width <= 0 || height <= 0 || IsRectEmpty(dest)) return false;
+    const QImage bitmap(reinterpret_cast<const uchar*>(pixels), width, height, bytesPerLine,
+                        QImage::Format_ARGB32_Premultiplied);
+    const QRect source = QRect(QPoint(sourceOrigin.x, sourceOrigin.y), ToQRect(dest).size()).intersected(bitmap.rect());
+    if (source.isEmpty()) return false;
+    QPainter* p = ToPainter(hDC);
+    p->save();
+    if (alpha == 255) p->setCompositionMode(QPainter::CompositionMode_Source);
+    else p->setOpacity(p->opacity() * alpha / 255.0);
+    p->drawImage(QPoint(dest.left, dest.top), bitmap, source);
+    p->restore();
+    return true;
+}
+
 }  // namespace duikit

@@ -36,6 +36,13 @@ public:
     // halves) and turned clockwise by degrees about that centre; nothing
     // lands outside rcItem. False when the image cannot be loaded.
     static bool DrawRotatedImage(HDC hDC, const RECT& rcItem, std::wstring_view file, double degrees);
+
+    // Puts the part of a bitmap (premultiplied 0xAARRGGBB rows, bytesPerLine
+    // apart) that starts at sourceOrigin into dest: alpha 255 copies the
+    // pixels as they are, below 255 blends them over what is there with that
+    // constant alpha on top of their own. False when nothing could be drawn.
+    static bool DrawBitmap(HDC hDC, const RECT& dest, const DWORD* pixels, int width, int height, int bytesPerLine,
+                           POINT sourceOrigin, BYTE alpha);
 };
 
 }  // namespace duikit

@@ -18,6 +18,8 @@ packages=(
   libmagickwand-6.q16-dev libheif-dev imagemagick
   # online services, updater
   libcurl4-openssl-dev libjsoncpp-dev libminizip-dev zlib1g-dev
+  # the web-view plugin's browser
+  chromium-headless-shell
   # the zip reader's libFuzzer build
   clang libclang-rt-14-dev
 )

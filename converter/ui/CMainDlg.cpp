@@ -8,6 +8,7 @@
 #include "CLinkButton.h"
 #include "CScrollTextUI.h"
 #include "CTipsDlg.h"
+#include "CWkeWebkitUI.h"
 #include "ConfigStore.h"
 #include "ConversionWorker.h"
 #include "ConverterMessages.h"
@@ -16,6 +17,7 @@
 #include "OutputFolder.h"
 #include "Profile.h"
 #include "WindowApi.h"
+#include "WkeApi.h"
 #include "controls/CTabLayoutUI.h"
 #include "shell/DropFiles.h"
 #include "shell/FileDialogs.h"
@@ -66,6 +68,7 @@ duikit::CControlUI* CMainDlg::CreateControl(std::wstring_view className)
 {
     std::wstring lower(className);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    if (lower == L"wkewebkit") return new CWkeWebkitUI;
     if (lower == L"linelist") return new CLineListUI;
     if (lower == L"animimg") return new CAnimImg;
     if (lower == L"circleimage") return new CCircleImageUI;
@@ -85,7 +88,9 @@ void CMainDlg::InitWindow()
 
     m_mainTab = static_cast<duikit::CTabLayoutUI*>(m_pm.FindControl(L"main_tab"));
     m_convTab = static_cast<duikit::CTabLayoutUI*>(m_pm.FindControl(L"conv_tab"));
-    m_webView = m_pm.FindControl(L"wkePay");
+    if (auto* page = m_pm.FindControl(L"wkePay"))
+        m_webView = static_cast<CWkeWebkitUI*>(page->GetInterface(L"wkeWebKit"));
+    if (m_webView) m_webView->SetEventListener(this);
     m_loadLayout = m_pm.FindControl(L"load_layout");
     m_loadingAnim = m_pm.FindControl(L"loadingAnim");
     m_loadingText = m_pm.FindControl(L"loadingTxt");
@@ -162,7 +167,8 @@ void CMainDlg::OnClick(duikit::TNotifyUI& msg)
     else if (name == L"btn_back") ShowMainPage(0);
     else if (name == L"btnRefresh") {
         ShowLoadingOverlay();
-        OnLoadingFinish(1);
+        if (wkeWebView view = PageView()) GetWkeApi()->wkeReload(view);
+        else ShowLoadingResult(1);
     }
     else DispatchTabClick(name);
 }
@@ -242,17 +248,26 @@ CAnimImg* CMainDlg::LoadingAnimation() const
     return m_loadingAnim ? static_cast<CAnimImg*>(m_loadingAnim->GetInterface(L"AnimImg")) : nullptr;
 }
 
+wkeWebView CMainDlg::PageView() const { return m_webView && GetWkeApi() ? m_webView->GetView() : nullptr; }
+
 void CMainDlg::ShowWebPage(const std::wstring& address)
 {
     ShowMainPage(1);
     ShowLoadingOverlay();
-    // This window has no web view control to load address in, so the page
-    // fails at once and the overlay offers the retry.
-    static_cast<void>(address);
-    OnLoadingFinish(1);
+    // Without a web view no load would ever finish: the overlay offers the retry at once.
+    if (wkeWebView view = PageView()) GetWkeApi()->wkeLoadURLW(view, address.c_str());
+    else ShowLoadingResult(1);
 }
 
-void CMainDlg::OnLoadingFinish(int result)
+bool CMainDlg::OnNavigation(wkeWebView, int, const wchar_t*) { return true; }
+
+void CMainDlg::OnLoadingFinish(wkeWebView, const wchar_t*, int result, const wchar_t*) { ShowLoadingResult(result); }
+
+void CMainDlg::OnTitleChanged(wkeWebView, const wchar_t*) {}
+
+void CMainDlg::OnURLChanged(wkeWebView, const wchar_t*) {}
+
+void CMainDlg::ShowLoadingResult(int result)
 {
     if (result == 0) {
         ShowControl(m_webView, true);

@@ -2,6 +2,7 @@
 
 #include "CConversionTab.h"
 #include "CWinBaseEx.h"
+#include "IWkeEvent.h"
 
 #include <array>
 #include <memory>
@@ -11,13 +12,15 @@ namespace duikit {
 class CTabLayoutUI;
 }
 class CAnimImg;
+class CWkeWebkitUI;
 
 // The converter's main window. Page 0 of "main_tab" holds the three
 // conversion tabs (each a CConversionTab), page 1 the web page. The window
 // dispatches clicks, drops and the workers' results to the tabs, keeps the
 // output folder the tabs share, and answers a second start by coming to the
-// front. Created with new; it deletes itself after it is destroyed.
-class CMainDlg : public CWinBaseEx {
+// front. Created with new; it deletes itself after it is destroyed. It hears
+// the web page of page 1 as the web view's listener.
+class CMainDlg : public CWinBaseEx, public IWkeEvent {
 public:
     // configPath: the "config.ini" the output folder is kept in.
     explicit CMainDlg(std::wstring configPath);
@@ -40,8 +43,10 @@ public:
     void ChooseOutputFolder();
     void OnDropFiles(duikit::HDROP drop);
     void ShowWebPage(const std::wstring& address);
-    // The web view's report: 0 loaded, 1 failed, 2 cancelled.
-    void OnLoadingFinish(int result);
+    bool OnNavigation(wkeWebView view, int navigationType, const wchar_t* url) override;
+    void OnLoadingFinish(wkeWebView view, const wchar_t* url, int result, const wchar_t* reason) override;
+    void OnTitleChanged(wkeWebView view, const wchar_t* title) override;
+    void OnURLChanged(wkeWebView view, const wchar_t* url) override;
     void BringToFront();
     // The once-per-installation report; the last step of InitWindow.
     void StartInstallerStatistics();
@@ -63,6 +68,10 @@ private:
     // True when the click at lParam would change a busy tab's output option.
     bool RefuseOutputOptionClick(duikit::LPARAM lParam);
     void ShowLoadingOverlay();
+    // The overlay after a load: 0 shows the page, 1 and 2 the error.
+    void ShowLoadingResult(int result);
+    // The page's view, or null without a running web-view kit.
+    wkeWebView PageView() const;
     CAnimImg* LoadingAnimation() const;
     bool DispatchTabClick(const std::wstring& name);
     void OpenServicePage(const wchar_t* path);
@@ -72,7 +81,7 @@ private:
     std::array<std::unique_ptr<CConversionTab>, 3> m_tabs;
     duikit::CTabLayoutUI* m_mainTab = nullptr;
     duikit::CTabLayoutUI* m_convTab = nullptr;
-    duikit::CControlUI* m_webView = nullptr;
+    CWkeWebkitUI* m_webView = nullptr;
     duikit::CControlUI* m_loadLayout = nullptr;
     duikit::CControlUI* m_loadingAnim = nullptr;
     duikit::CControlUI* m_loadingText = nullptr;

@@ -6,11 +6,8 @@
 
 namespace {
 
-using InitializeFunction = void (*)(const void* settings);
-using ShutdownFunction = void (*)();
-
 constexpr char kInitialize[] = "wkeInitializeEx";
-constexpr char kShutdown[] = "wkeShutdown";
+constexpr char kNoBrowser[] = "no browser for the web view is installed (chromium-headless-shell or chromium)";
 
 std::wstring Widen(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
 
@@ -20,12 +17,9 @@ CWebViewKit::~CWebViewKit() { Shutdown(); }
 
 const std::vector<const char*>& CWebViewKit::EntryPoints()
 {
-    static const std::vector<const char*> kNames = {
-        kInitialize,          kShutdown,           "wkeCreateWebView",  "wkeDestroyWebView",
-        "wkeSetUserAgent",    "wkeOnTitleChanged", "wkeOnURLChanged",   "wkeOnLoadingFinish",
-        "wkeOnNavigation",    "wkeOnPaintUpdated", "wkeGetViewDC",      "wkeGetCursorInfoType",
-        "jsBindFunction",     "jsArg",             "jsToTempStringW",   "jsUndefined",
-    };
+#define PICTAVO_WKE_NAME(name) #name,
+    static const std::vector<const char*> kNames = {PICTAVO_WEBVIEW_ENTRY_POINTS(PICTAVO_WKE_NAME)};
+#undef PICTAVO_WKE_NAME
     return kNames;
 }
 
@@ -33,12 +27,25 @@ bool CWebViewKit::Bind(const std::string& path, const MissingReport& reportMissi
 {
     m_library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_library) return false;
-    if (auto initialize = reinterpret_cast<InitializeFunction>(Resolve(kInitialize))) {
-        initialize(nullptr);
+    if (auto initialize = reinterpret_cast<decltype(&::wkeInitializeEx)>(Resolve(kInitialize))) {
         m_started = true;
+        if (!initialize(nullptr)) {
+            m_problem = kNoBrowser;
+            return false;
+        }
     }
-    for (const char* name : EntryPoints())
-        if (!Resolve(name)) reportMissing(Widen(name));
+    bool complete = true;
+#define PICTAVO_WKE_RESOLVE(name)                                                   \
+    m_api.name = reinterpret_cast<decltype(m_api.name)>(Resolve(#name));            \
+    if (!m_api.name) {                                                              \
+        complete = false;                                                           \
+        reportMissing(Widen(#name));                                                \
+    }
+    PICTAVO_WEBVIEW_ENTRY_POINTS(PICTAVO_WKE_RESOLVE)
+#undef PICTAVO_WKE_RESOLVE
+    // Controls call the kit without checking each entry point: a partial kit
+    // is reported and then left unused.
+    if (complete) SetWkeApi(&m_api);
     return true;
 }
 
@@ -47,11 +54,17 @@ void* CWebViewKit::Resolve(const char* entryPoint) const
     return m_library ? ::dlsym(m_library, entryPoint) : nullptr;
 }
 
+void CWebViewKit::AllowBindingHost(const std::wstring& host)
+{
+    if (GetWkeApi() == &m_api) m_api.wkeAllowBindingHost(host.c_str());
+}
+
 void CWebViewKit::Shutdown()
 {
+    if (GetWkeApi() == &m_api) SetWkeApi(nullptr);
     if (!m_started) return;
     m_started = false;
-    if (auto shutdown = reinterpret_cast<ShutdownFunction>(Resolve(kShutdown))) shutdown();
+    if (auto shutdown = reinterpret_cast<decltype(&::wkeShutdown)>(Resolve("wkeShutdown"))) shutdown();
 }
 
 void ShowMissingWebViewEntryPoint(const std::wstring& entryPoint)

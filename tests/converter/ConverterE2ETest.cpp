@@ -1,12 +1,15 @@
 // The converter as a person uses it, on a virtual display: start it, start it
 // again, add files through the file dialog, convert, look at the window.
+#include "BrowserProcesses.h"
 #include "ChildProcess.h"
 #include "CPixelImage.h"
+#include "LocalHttpServer.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -29,6 +32,11 @@ constexpr Point kAddFiles{83, 130};
 constexpr Point kAddFolder{205, 130};
 constexpr Point kStart{902, 572};
 constexpr Point kClose{976, 25};
+constexpr Point kLogin{791, 25};
+constexpr Point kBack{56, 71};
+constexpr Point kRefresh{500, 418};
+constexpr Point kInsidePage{200, 300};  // on the web page of page 1, beside the overlay's parts
+constexpr std::uint32_t kRefreshBlue = 0x408CFF;  // the refresh button, shown only when a page failed
 
 class ConverterE2ETest : public ::testing::Test {
 protected:
@@ -39,7 +47,7 @@ protected:
         // The program runs from a folder of its own: config.ini and the log live beside it.
         program = temp / "Pictavo App";
         fs::create_directories(program);
-        for (const char* file : {"Pictavo.exe", "libduikit.so"})
+        for (const char* file : {"Pictavo.exe", "libduikit.so", "libwebview.so"})
             fs::copy_file(fs::path(PICTAVO_BIN_DIR) / file, program / file);
         output = temp / "Converted Files";
         inputs = temp / "My Photos";
@@ -154,6 +162,27 @@ protected:
         return true;
     }
 
+    duikit::CPixelImage Screenshot(const std::string& window, const std::string& name)
+    {
+        const fs::path shot = fs::path(PICTAVO_ARTIFACT_DIR) / name;
+        fs::create_directories(shot.parent_path());
+        Tool({"/usr/bin/import", "-window", window, shot.string()});
+        return duikit::CPixelImage::LoadPng(shot.string());
+    }
+    // Screenshots until the window shows colour at point; the last one is kept as name.
+    bool WaitForColourAt(const std::string& window, Point point, std::uint32_t rgb, const std::string& name)
+    {
+        const auto until = std::chrono::steady_clock::now() + kStartDeadline;
+        while (std::chrono::steady_clock::now() < until) {
+            const duikit::CPixelImage shot = Screenshot(window, name);
+            if (!shot.IsEmpty() && point.x < shot.width && point.y < shot.height &&
+                (shot.At(point.x, point.y) & 0xFFFFFF) == rgb)
+                return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
     VirtualDisplay display;
     TempDir temp;
     std::map<std::string, std::string> environment;
@@ -249,6 +278,76 @@ TEST_F(ConverterE2ETest, ImageMagickNarrowedBelowTheConvertersPolicySaysSoOnceAt
     ClickAt(boxes.front(), Point{width / 2, height - 53});
     EXPECT_FALSE(WaitForMainWindow().empty()) << "after the box the converter runs on";
     CloseAndExpectCleanExit(converter);
+}
+
+std::string PlainPage(const char* colour)
+{
+    return std::string("<!doctype html><html><body style=\"margin:0;background:") + colour + "\"></body></html>";
+}
+
+TEST_F(ConverterE2ETest, SignInShowsTheServersPageInsideTheWindowAndRefreshLoadsItAgain)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetPage("/login", PlainPage("#ff00ff"));
+    std::ofstream(program / "config.ini", std::ios::app) << "login_url=" << server.BaseUrl() << "/login\n";
+    ChildProcess converter({(program / "Pictavo.exe").string()}, environment, temp / "converter.out");
+    const std::string window = WaitForMainWindow();
+    ASSERT_FALSE(window.empty()) << "no main window within the deadline";
+
+    ClickAt(window, kLogin);
+    EXPECT_TRUE(WaitForColourAt(window, kInsidePage, 0xFF00FF, "e2e-web-page.png")) << "the page did not show";
+    const std::vector<pid_t> browsers = BrowserChildren(converter.Pid());
+    ASSERT_EQ(browsers.size(), 1u);
+
+    // The page now fails: the overlay covers the page area with its error.
+    ClickAt(window, kBack);
+    server.SetPage("/login", PlainPage("#ff00ff"), 404);
+    ClickAt(window, kLogin);
+    EXPECT_TRUE(WaitForColourAt(window, kRefresh, kRefreshBlue, "e2e-web-page-failed.png")) << "no error overlay";
+    EXPECT_TRUE(WaitForColourAt(window, kInsidePage, 0xFFFFFF, "e2e-web-page-failed.png")) << "the page still shows";
+
+    // Refresh asks the server again and shows what it answers now.
+    server.SetPage("/login", PlainPage("#00ffff"));
+    ClickAt(window, kRefresh);
+    EXPECT_TRUE(WaitForColourAt(window, kInsidePage, 0x00FFFF, "e2e-web-page-refreshed.png")) << "refresh showed nothing new";
+
+    ClickAt(window, kClose);
+    EXPECT_EQ(converter.WaitForExit(kStartDeadline), 0);
+    EXPECT_TRUE(LiveGroupMembers(browsers[0]).empty()) << "the browser outlived the converter";
+    const fs::path profiles = fs::path(std::getenv("XDG_CACHE_HOME")) / "Pictavo" / "webview";
+    EXPECT_TRUE(fs::is_empty(profiles)) << "the browser profile was left behind";
+}
+
+TEST_F(ConverterE2ETest, KillingTheConverterEndsItsBrowserWithinFiveSeconds)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetPage("/login", PlainPage("#ff00ff"));
+    std::ofstream(program / "config.ini", std::ios::app) << "login_url=" << server.BaseUrl() << "/login\n";
+    ChildProcess converter({(program / "Pictavo.exe").string()}, environment, temp / "converter.out");
+    const std::string window = WaitForMainWindow();
+    ASSERT_FALSE(window.empty()) << "no main window within the deadline";
+    ClickAt(window, kLogin);
+    ASSERT_TRUE(WaitForColourAt(window, kInsidePage, 0xFF00FF, "e2e-web-page-before-kill.png"));
+    const std::vector<pid_t> browsers = BrowserChildren(converter.Pid());
+    ASSERT_EQ(browsers.size(), 1u);
+    ::kill(converter.Pid(), SIGKILL);
+    EXPECT_TRUE(WaitForGroupEnd(browsers[0], 5s)) << "browser processes outlived the killed converter";
+}
+
+TEST_F(ConverterE2ETest, WithoutABrowserSignInShowsTheErrorAndTheLogSaysWhy)
+{
+    environment["PICTAVO_WEBVIEW_BROWSER"] = (temp / "no-such-browser").string();
+    ChildProcess converter({(program / "Pictavo.exe").string()}, environment, temp / "converter.out");
+    const std::string window = WaitForMainWindow();
+    ASSERT_FALSE(window.empty()) << "no main window within the deadline";
+    ClickAt(window, kLogin);
+    EXPECT_TRUE(WaitForColourAt(window, kRefresh, kRefreshBlue, "e2e-web-page-no-browser.png")) << "no error overlay";
+    ClickAt(window, kClose);
+    EXPECT_EQ(converter.WaitForExit(kStartDeadline), 0);
+    const std::string log = ConverterLog();
+    EXPECT_NE(log.find("web view unavailable: no browser"), std::string::npos) << log;
 }
 
 }  // namespace

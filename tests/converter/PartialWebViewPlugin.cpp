@@ -6,10 +6,11 @@ int g_initializeCalls = 0;
 int g_shutdownCalls = 0;
 const void* g_initializeSettings = reinterpret_cast<const void*>(1);
 
-void wkeInitializeEx(const void* settings)
+bool wkeInitializeEx(const void* settings)
 {
     ++g_initializeCalls;
     g_initializeSettings = settings;
+    return true;
 }
 
 void wkeShutdown() { ++g_shutdownCalls; }

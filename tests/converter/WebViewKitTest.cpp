@@ -1,4 +1,5 @@
 #include "CWebViewKit.h"
+#include "EnvironmentScope.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,34 @@ TEST(WebViewKit, APartialPluginIsStartedOnceAndEachMissingEntryPointReportedOnce
     }
     EXPECT_EQ(reported, expected);
 
+    EXPECT_EQ(GetWkeApi(), nullptr) << "a partial kit is left unused";
+
     kit.Shutdown();
     kit.Shutdown();
     EXPECT_EQ(shutdownCalls, 1) << "ended once";
+}
+
+TEST(WebViewKit, ThePluginWithoutABrowserFailsWithAReasonAndPublishesNothing)
+{
+    const EnvironmentScope noBrowser("PICTAVO_WEBVIEW_BROWSER", "/nonexistent/chromium");
+    std::vector<std::wstring> reported;
+    CWebViewKit kit;
+    EXPECT_FALSE(kit.Bind(PICTAVO_BIN_DIR "/libwebview.so", [&](const std::wstring& name) { reported.push_back(name); }));
+    EXPECT_NE(kit.Problem().find("chromium-headless-shell"), std::string::npos) << kit.Problem();
+    EXPECT_EQ(GetWkeApi(), nullptr);
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST(WebViewKit, OurPluginExportsEveryEntryPointAndIsPublishedWhileItRuns)
+{
+    std::vector<std::wstring> reported;
+    CWebViewKit kit;
+    ASSERT_TRUE(kit.Bind(PICTAVO_BIN_DIR "/libwebview.so", [&](const std::wstring& name) { reported.push_back(name); }));
+    EXPECT_TRUE(reported.empty());
+    ASSERT_NE(GetWkeApi(), nullptr);
+    EXPECT_EQ(GetWkeApi()->wkeShutdown, kit.Resolve("wkeShutdown"));
+    kit.Shutdown();
+    EXPECT_EQ(GetWkeApi(), nullptr);
 }
 
 }  // namespace

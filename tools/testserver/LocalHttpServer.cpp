@@ -137,6 +137,12 @@ void LocalHttpServer::SetPackage(std::string bytes)
     m_package = std::move(bytes);
 }
 
+void LocalHttpServer::SetPage(const std::string& path, std::string html, int status)
+{
+    std::lock_guard lock(m_mutex);
+    m_pages[path] = {status, std::move(html)};
+}
+
 std::vector<ReceivedRequest> LocalHttpServer::Requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -233,6 +239,14 @@ void LocalHttpServer::Answer(ServerConnection& connection, const ReceivedRequest
             package = m_package;
         }
         return Reply(connection, 200, "application/zip", package);
+    }
+    {
+        std::unique_lock lock(m_mutex);
+        if (const auto page = m_pages.find(request.path); page != m_pages.end()) {
+            const auto [status, html] = page->second;
+            lock.unlock();
+            return Reply(connection, status, "text/html; charset=utf-8", html);
+        }
     }
     if (request.path == "/bytes") {
         const std::string bytes = PatternBytes(static_cast<size_t>(request.QueryNumber("count", 0)));

@@ -3,6 +3,7 @@
 #include "ReceivedRequest.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -30,6 +31,7 @@ class SelfSignedTls;
 //   /bytes?count=N            N pattern bytes (PatternBytes); announce=0 leaves
 //                             out the length, delay_ms=M pauses M ms per chunk
 //   any POST                  {"success":true,"errmsg":"","result":{}}
+//   a path given to SetPage   that HTML page (UTF-8) with its status
 // Every connection is closed after one reply.
 class LocalHttpServer {
 public:
@@ -52,6 +54,7 @@ public:
 
     void SetVersionReply(std::string json);
     void SetPackage(std::string bytes);
+    void SetPage(const std::string& path, std::string html, int status = 200);
     std::vector<ReceivedRequest> Requests() const;
     // How many /bytes bodies went out to the last byte; final after Stop().
     int WholeByteBodies() const { return m_wholeByteBodies; }
@@ -78,4 +81,5 @@ private:
     std::vector<ReceivedRequest> m_requests;
     std::string m_versionReply;
     std::string m_package;
+    std::map<std::string, std::pair<int, std::string>> m_pages;
 };
