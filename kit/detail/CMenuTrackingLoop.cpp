@@ -53,6 +53,9 @@ void CMenuTrackingLoop::Poll()
     const HWND owner = m_menu.GetOwnerWindow();
     if (!owner) return;
     if (!IsWindow(owner)) return Stop();
+    // A minimised or hidden owner cannot keep the foreground on every desktop
+    // (some take it back at once), so only a shown owner can lose it.
+    if (IsIconic(owner) || !IsWindowVisible(owner)) return;
     // Activation arrives a loop turn after it was asked for, so the owner
     // counts as having lost the foreground only once it has had it. A menu
     // window in front (where the desktop activates every window it shows)
