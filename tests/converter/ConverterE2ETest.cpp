@@ -212,26 +212,26 @@ protected:
             std::vector<std::string>{"/usr/bin/trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
                                      "--width", "200", "--height", "32"},
             environment, temp / "trayer.out");
-        const std::smatch panel = WaitForToolOutput(
-            {"/usr/bin/xwininfo", "-root", "-tree"},
-            std::regex(R"("panel": \("panel" "trayer"\)\s+(\d+)x(\d+)[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+))"));
-        ASSERT_FALSE(panel.empty()) << "trayer shows no panel: " << lastToolOutput;
-        panelX = std::stoi(panel[3]);
-        panelY = std::stoi(panel[4]);
-        panelWidth = std::stoi(panel[1]);
-        panelHeight = std::stoi(panel[2]);
+        ASSERT_FALSE(WaitForToolOutput({"/usr/bin/xwininfo", "-root", "-tree"}, kPanel).empty())
+            << "trayer shows no panel: " << lastToolOutput;
     }
-    // The converter's icon: a window of the converter embedded in the panel.
+    // The converter's icon: a window of the converter inside the tray's panel
+    // (the window manager may still be moving the panel into place).
     std::string WaitForTrayIcon()
     {
-        const std::smatch icon = WaitForToolOutput(
-            {"/usr/bin/xwininfo", "-root", "-tree"},
-            std::regex(R"((0x[0-9a-f]+) "Pictavo.exe": \("Pictavo.exe" "Pictavo.exe"\)\s+([2-9]|\d\d+)x\d+[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+))"));
-        if (icon.empty()) return {};
-        const int x = std::stoi(icon[3]), y = std::stoi(icon[4]);
-        EXPECT_TRUE(x >= panelX && x < panelX + panelWidth && y >= panelY && y < panelY + panelHeight)
-            << "the icon is not inside the tray's panel: " << icon[0];
-        return icon[1];
+        const auto until = std::chrono::steady_clock::now() + kStartDeadline;
+        while (std::chrono::steady_clock::now() < until) {
+            lastToolOutput = Tool({"/usr/bin/xwininfo", "-root", "-tree"});
+            std::smatch panel, icon;
+            if (std::regex_search(lastToolOutput, panel, kPanel) && std::regex_search(lastToolOutput, icon, kIcon)) {
+                const int x = std::stoi(icon[2]), y = std::stoi(icon[3]);
+                const int left = std::stoi(panel[3]), top = std::stoi(panel[4]);
+                if (x >= left && x < left + std::stoi(panel[1]) && y >= top && y < top + std::stoi(panel[2]))
+                    return icon[1];
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
     }
     bool WaitUntil(const std::function<bool()>& done)
     {
@@ -249,9 +249,12 @@ protected:
         return id;
     }
 
+    // Lines of "xwininfo -root -tree": size, then position on the screen.
+    static inline const std::regex kPanel{R"("panel": \("panel" "trayer"\)\s+(\d+)x(\d+)[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+))"};
+    static inline const std::regex kIcon{
+        R"((0x[0-9a-f]+) "Pictavo.exe": \("Pictavo.exe" "Pictavo.exe"\)\s+(?:[2-9]|\d\d+)x\d+[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+))"};
     std::unique_ptr<ChildProcess> windowManager;
     std::unique_ptr<ChildProcess> tray;
-    int panelX = 0, panelY = 0, panelWidth = 0, panelHeight = 0;
 };
 
 TEST_F(ConverterTrayE2ETest, TheIconBringsTheWindowBackAndItsMenuExitsDuringAConversion)
@@ -268,7 +271,7 @@ TEST_F(ConverterTrayE2ETest, TheIconBringsTheWindowBackAndItsMenuExitsDuringACon
     const std::string mainWindow = WaitForMainWindow();
     ASSERT_FALSE(mainWindow.empty()) << "no main window within the deadline";
     const std::string icon = WaitForTrayIcon();
-    ASSERT_FALSE(icon.empty()) << "the icon never appeared in the tray: " << lastToolOutput;
+    ASSERT_FALSE(icon.empty()) << "no icon of the converter inside the tray's panel: " << lastToolOutput;
 
     ClickAt(mainWindow, kMinimise);
     ASSERT_TRUE(WaitUntil([&] { return MainWindows().empty(); })) << "the window was not minimised";
