@@ -23,7 +23,6 @@ public:
     // the application name, at most 127 characters.
     void Add(const std::wstring& appName);
     void Remove();
-    bool IsAdded() const { return m_added; }
     // The icon's mouse message (lParam of its callback message).
     TrayCommand OnNotify(duikit::LPARAM mouseMessage);
 

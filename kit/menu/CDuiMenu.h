@@ -45,7 +45,6 @@ public:
 
     bool GetResultFlag() const { return m_resultSet; }
     void SetResultFlag(bool set) { m_resultSet = set; }
-    const CDuiString& GetResultCommand() const { return m_result; }
     void SetResultCommand(std::wstring_view command) { m_result = command; }
     // An item was chosen: its command is the result, which ends the loop.
     void Choose(std::wstring_view command);

@@ -35,8 +35,6 @@ public:
     CMenuUI* GetParentMenu() const { return m_parentMenu; }
     void SetParentMenu(CMenuUI* parent) { m_parentMenu = parent; }
     CMenuElementUI* GetCurrentItem() const { return m_current; }
-    bool IsSubMenuOpen() const { return m_subMenuOpen; }
-    CMenuUI* GetOpenChild() const { return m_openChild; }
     // The window size: the fixed size, else as wide as 120 pixels and as tall
     // as the rows.
     SIZE GetMenuSize() const;

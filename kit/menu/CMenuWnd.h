@@ -18,7 +18,6 @@ public:
 
     const wchar_t* GetWindowClassName() const override { return L"MenuWndCls"; }
     CPaintManagerUI& GetPaintManager() { return m_pm; }
-    CMenuUI* GetMenu() const { return m_menu; }
 
 protected:
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
