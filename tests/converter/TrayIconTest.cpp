@@ -46,6 +46,7 @@ protected:
     {
         size_t next = 0;
         int idle = 0;
+        ProbeWindow driver;
         driver.onMessage = [&](UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
             if (msg != WM_TIMER || wParam != kScriptTimer) return std::nullopt;
             if (next < steps.size()) steps[next++]();
@@ -62,8 +63,6 @@ protected:
     {
         return [this, key] { SimulateKey(hwnd, key); };
     }
-
-    ProbeWindow driver;
 };
 
 TEST_F(TrayIconTest, TheIconShowsTheApplicationNameAndALeftClickBringsTheMinimisedWindowBack)
