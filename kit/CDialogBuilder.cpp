@@ -53,4 +53,11 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
     return root;
 }
 
+bool CDialogBuilder::ApplyWindowSettings(CPaintManagerUI* manager) const
+{
+    if (!m_document || !manager) return false;
+    m_document->ApplyWindowSettings(manager);
+    return true;
+}
+
 }  // namespace duikit

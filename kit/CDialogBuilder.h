@@ -35,6 +35,10 @@ public:
     CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
                        CControlUI* parent = nullptr);
     bool IsLoaded() const { return m_document != nullptr; }
+    // Gives the window settings of the kept layout (fonts, defaults, ...) to
+    // another manager: one layout that fills several windows (a menu).
+    // False without a kept layout.
+    bool ApplyWindowSettings(CPaintManagerUI* manager) const;
     // Why the last Create failed (empty after success).
     const std::wstring& GetLastError() const { return m_error; }
 

@@ -208,6 +208,11 @@ HWND GetWindowOwner(HWND hwnd)
     return host ? host->Owner() : nullptr;
 }
 
+std::vector<HWND> GetProcessWindows()
+{
+    return detail::CWindowTable::Instance().LocalHandles();
+}
+
 std::vector<HWND> GetOwnedWindows(HWND owner)
 {
     std::vector<HWND> owned;

@@ -31,6 +31,8 @@ DWORD SetWindowLong(HWND hwnd, int index, DWORD value);
 bool SetWindowText(HWND hwnd, std::wstring_view text);
 std::wstring GetWindowText(HWND hwnd);
 HWND GetWindowOwner(HWND hwnd);
+// Every live window of this process, oldest first.
+std::vector<HWND> GetProcessWindows();
 // The windows owned by owner, oldest first.
 std::vector<HWND> GetOwnedWindows(HWND owner);
 bool ClientToScreen(HWND hwnd, POINT* pt);

@@ -13,6 +13,8 @@ packages=(
   # window kit and its tests
   qt6-base-dev libqt6svg6 libgl-dev libpugixml-dev
   fonts-wqy-microhei xvfb xdotool x11-utils
+  # the tray icon's end-to-end test: a window manager and an XEmbed tray host
+  openbox trayer
   libxcb1-dev
   # conversion engine
   libmagickwand-6.q16-dev libheif-dev imagemagick

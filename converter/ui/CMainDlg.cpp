@@ -102,6 +102,7 @@ void CMainDlg::InitWindow()
     SetOutputFolder(folder);
     if (auto* version = m_pm.FindControl(L"version_txt")) version->SetText(L"当前版本：" + ReadVersionStr());
 
+    m_tray.Add(ReadAppName());
     if (m_mainTab) m_mainTab->SelectItem(0);
     if (m_convTab) m_convTab->SelectItem(0);
     duikit::DragAcceptFiles(hwnd, true);
@@ -315,6 +316,10 @@ duikit::LRESULT CMainDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM 
         bHandled = true;
         OnDropFiles(reinterpret_cast<duikit::HDROP>(wParam));
         return 0;
+    case WM_TRAY_NOTIFY:
+        bHandled = true;
+        if (m_tray.OnNotify(lParam) == TrayCommand::Exit) ExitApplication();
+        return 0;
     case WM_SHOW_FIRST_PAGE:
         bHandled = true;
         ShowMainPage(0);
@@ -367,6 +372,7 @@ void CMainDlg::ExitApplication()
 {
     if (duikit::IsWindowEnabled(GetHWND())) duikit::ShowWindow(GetHWND(), duikit::SW_HIDE);
     g_ExitFlag = true;
+    m_tray.Remove();
     CloseAllTips();
     duikit::PostQuitMessage(0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CConversionTab.h"
+#include "CTrayIcon.h"
 #include "CWinBaseEx.h"
 #include "IWkeEvent.h"
 
@@ -87,6 +88,7 @@ private:
     duikit::CControlUI* m_loadingText = nullptr;
     duikit::CControlUI* m_loadErrorImage = nullptr;
     duikit::CControlUI* m_refreshButton = nullptr;
+    CTrayIcon m_tray;
 };
 
 // The main window's handle, set first thing when it initialises.

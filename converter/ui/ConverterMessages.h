@@ -6,6 +6,8 @@
 
 // wParam of the WM_COPYDATA a second start sends to the running converter.
 constexpr duikit::WPARAM kHandOverTag = 2024;
+// The tray icon's callback (lParam: the mouse message on the icon).
+constexpr duikit::UINT WM_TRAY_NOTIFY = duikit::WM_USER + 1001;
 // Posted by the sign-in page to leave the web page.
 constexpr duikit::UINT WM_SHOW_FIRST_PAGE = duikit::WM_USER + 1006;
 // A worker's ConversionResult for tab 0, 1 and 2 (record in wParam).

@@ -92,6 +92,12 @@ CControlUI* CLayoutDocument::Build(IDialogBuilderCallback* callback, CPaintManag
     return first;
 }
 
+void CLayoutDocument::ApplyWindowSettings(CPaintManagerUI* manager) const
+{
+    const pugi::xml_node root = m_document.document_element();
+    if (Wide(root.name()) == L"Window") ApplyWindow(root, manager);
+}
+
 void CLayoutDocument::ApplyWindow(const pugi::xml_node& window, CPaintManagerUI* manager)
 {
     for (const pugi::xml_attribute& attribute : window.attributes()) {

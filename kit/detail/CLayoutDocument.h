@@ -25,6 +25,8 @@ public:
 
     bool Load(const std::vector<unsigned char>& bytes, std::wstring& error);
     CControlUI* Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent) const;
+    // The root "Window" element's settings; nothing for a layout of another root.
+    void ApplyWindowSettings(CPaintManagerUI* manager) const;
 
 private:
     static bool WithinDepth(const pugi::xml_node& root);

@@ -1,5 +1,6 @@
 // The converter as a person uses it, on a virtual display: start it, start it
-// again, add files through the file dialog, convert, look at the window.
+// again, add files through the file dialog, convert, look at the window; and
+// with a desktop that has a window manager and a tray, use its tray icon.
 #include "BrowserProcesses.h"
 #include "ChildProcess.h"
 #include "CPixelImage.h"
@@ -11,6 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -37,6 +41,9 @@ constexpr Point kBack{56, 71};
 constexpr Point kRefresh{500, 418};
 constexpr Point kInsidePage{200, 300};  // on the web page of page 1, beside the overlay's parts
 constexpr std::uint32_t kRefreshBlue = 0x408CFF;  // the refresh button, shown only when a page failed
+constexpr Point kMinimise{944, 25};
+// The second item of the tray menu ("退出"), from the menu's 100 x 48 layout.
+constexpr Point kMenuExit{50, 35};
 
 class ConverterE2ETest : public ::testing::Test {
 protected:
@@ -182,9 +189,22 @@ protected:
         }
         return false;
     }
+    // Polls the tool's output until match finds something in it.
+    std::smatch WaitForToolOutput(const std::vector<std::string>& argv, const std::regex& pattern)
+    {
+        const auto until = std::chrono::steady_clock::now() + kStartDeadline;
+        while (std::chrono::steady_clock::now() < until) {
+            lastToolOutput = Tool(argv);
+            std::smatch found;
+            if (std::regex_search(lastToolOutput, found, pattern)) return found;
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
 
     VirtualDisplay display;
     TempDir temp;
+    std::string lastToolOutput;
     std::map<std::string, std::string> environment;
     fs::path program, output, inputs;
 };
@@ -216,6 +236,124 @@ TEST_F(ConverterE2ETest, AddsFilesThroughTheDialogConvertsThemAndASecondStartHan
     CloseAndExpectCleanExit(first);
     const std::string log = ConverterLog();
     EXPECT_NE(log.find("程序已退出！！！"), std::string::npos) << log;
+    EXPECT_NE(log.find("没有系统托盘"), std::string::npos) << "a desktop without a tray is worth one line: " << log;
+}
+
+// A window manager (so that minimising hides the window) and a real XEmbed
+// tray host, both Debian's, started by the test on its own display.
+class ConverterTrayE2ETest : public ConverterE2ETest {
+protected:
+    void SetUp() override
+    {
+        ConverterE2ETest::SetUp();
+        // No session bus: the icon goes to the XEmbed tray, not to a status-notifier host.
+        environment["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
+        windowManager = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox"}, environment,
+                                                       temp / "openbox.out");
+        ASSERT_FALSE(WaitForToolOutput({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
+                                       std::regex("window id # 0x"))
+                         .empty())
+            << "openbox did not start";
+        tray = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                                     "--width", "200", "--height", "32"},
+            environment, temp / "trayer.out");
+        ASSERT_FALSE(WaitForToolOutput({"/usr/bin/xwininfo", "-root", "-tree"}, kPanel).empty())
+            << "trayer shows no panel: " << lastToolOutput;
+    }
+    // The converter's icon: a window of the converter inside the tray's panel
+    // (the window manager may still be moving the panel into place).
+    std::string WaitForTrayIcon()
+    {
+        const auto until = std::chrono::steady_clock::now() + kStartDeadline;
+        while (std::chrono::steady_clock::now() < until) {
+            lastToolOutput = Tool({"/usr/bin/xwininfo", "-root", "-tree"});
+            std::smatch panel, icon;
+            if (std::regex_search(lastToolOutput, panel, kPanel) && std::regex_search(lastToolOutput, icon, kIcon)) {
+                const int x = std::stoi(icon[2]), y = std::stoi(icon[3]);
+                const int left = std::stoi(panel[3]), top = std::stoi(panel[4]);
+                if (x >= left && x < left + std::stoi(panel[1]) && y >= top && y < top + std::stoi(panel[2]))
+                    return icon[1];
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+    bool WaitUntil(const std::function<bool()>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + kStartDeadline;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
+    }
+    std::string ActiveWindow()
+    {
+        std::string id = Tool({"/usr/bin/xdotool", "getactivewindow"});
+        id.erase(id.find_last_not_of("\n") + 1);
+        return id;
+    }
+
+    // Lines of "xwininfo -root -tree": size, then position on the screen.
+    static inline const std::regex kPanel{R"("panel": \("panel" "trayer"\)\s+(\d+)x(\d+)[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+))"};
+    static inline const std::regex kIcon{
+        R"((0x[0-9a-f]+) "Pictavo.exe": \("Pictavo.exe" "Pictavo.exe"\)\s+(?:[2-9]|\d\d+)x\d+[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+))"};
+    std::unique_ptr<ChildProcess> windowManager;
+    std::unique_ptr<ChildProcess> tray;
+};
+
+TEST_F(ConverterTrayE2ETest, TheIconBringsTheWindowBackAndItsMenuExitsDuringAConversion)
+{
+    // Three large images keep the worker busy for a while.
+    const fs::path big = inputs / "Big Picture 1.png";
+    Tool({"/usr/bin/convert", (fs::path(PICTAVO_FIXTURE_DIR) / "quadrants.png").string(), "-scale", "3000x3000",
+          big.string()});
+    ASSERT_TRUE(fs::exists(big));
+    fs::copy_file(big, inputs / "Big Picture 2.png");
+    fs::copy_file(big, inputs / "Big Picture 3.png");
+
+    ChildProcess converter({(program / "Pictavo.exe").string()}, environment, temp / "converter.out");
+    const std::string mainWindow = WaitForMainWindow();
+    ASSERT_FALSE(mainWindow.empty()) << "no main window within the deadline";
+    const std::string icon = WaitForTrayIcon();
+    ASSERT_FALSE(icon.empty()) << "no icon of the converter inside the tray's panel: " << lastToolOutput;
+
+    ClickAt(mainWindow, kMinimise);
+    ASSERT_TRUE(WaitUntil([&] { return MainWindows().empty(); })) << "the window was not minimised";
+    ClickAt(icon, Point{8, 8});
+    EXPECT_TRUE(WaitUntil([&] { return !MainWindows().empty() && ActiveWindow() == mainWindow; }))
+        << "a left click on the icon did not bring the window to the front";
+
+    for (int i = 1; i <= 3; ++i) ChooseInFileDialog(inputs / ("Big Picture " + std::to_string(i) + ".png"));
+    ClickAt(WaitForMainWindow(), kStart);
+
+    Tool({"/usr/bin/xdotool", "mousemove", "--window", icon, "8", "8", "click", "3"});
+    const std::smatch menu =
+        WaitForToolOutput({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Menu$"}, std::regex(R"(\d+)"));
+    ASSERT_FALSE(menu.empty()) << "a right click on the icon opened no menu";
+    const fs::path shot = fs::path(PICTAVO_ARTIFACT_DIR) / "e2e-tray-menu.png";
+    fs::create_directories(shot.parent_path());
+    Tool({"/usr/bin/import", "-window", "root", shot.string()});
+    const fs::path menuShot = temp / "menu.png";
+    Tool({"/usr/bin/import", "-window", menu[0], menuShot.string()});
+    const duikit::CPixelImage picture = duikit::CPixelImage::LoadPng(menuShot.string());
+    EXPECT_EQ(picture.width, 100);
+    EXPECT_EQ(picture.height, 48);
+    const std::set<std::uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
+    EXPECT_GT(colours.size(), 5u) << "the menu shows no text";
+
+    ClickAt(menu[0], kMenuExit);
+    EXPECT_EQ(converter.WaitForExit(kStartDeadline), 0) << "退出 did not end the converter";
+    size_t converted = 0;
+    for (const auto& entry : fs::directory_iterator(output)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name.front(), '.') << "a partial output was left behind: " << name;
+        EXPECT_FALSE(duikit::CPixelImage::LoadPng(entry.path().string()).IsEmpty()) << name << " is not a whole image";
+        ++converted;
+    }
+    EXPECT_LT(converted, 3u) << "the conversion had ended before 退出: nothing was cut short";
+    EXPECT_NE(ConverterLog().find("程序已退出！！！"), std::string::npos);
 }
 
 TEST_F(ConverterE2ETest, AFolderOfAwkwardButOrdinaryNamesConvertsEveryFile)
