@@ -150,7 +150,7 @@ bool ConversionWorker::ConvertThroughPool()
         Handed finished = WaitForFinishedItem();
         --m_inFlight;
         const EngineOutcome outcome = finished.result.outcome;
-        if (outcome == EngineOutcome::Cancelled)
+        if (outcome == EngineOutcome::Cancelled || (outcome == EngineOutcome::Unavailable && m_stop))
             continue;
         // Without engine processes the item converts here, as it always could.
         const EngineAnswer answer =

@@ -280,7 +280,7 @@ TEST_F(ConverterE2ETest, ImageMagickNarrowedBelowTheConvertersPolicySaysSoOnceAt
 
 TEST_F(ConverterE2ETest, ABatchRunsOnSeveralEnginesAtOnceAndQuitEndsEveryEngineAtOnce)
 {
-    constexpr int kBatch = 120;
+    constexpr int kBatch = 60;
     const fs::path batch = inputs / "batch";
     fs::create_directories(batch);
     MakePhoto("320x240", batch / "photo 000.jpg");

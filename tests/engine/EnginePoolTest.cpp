@@ -156,9 +156,27 @@ const fs::path& BigPhoto()
     return big;
 }
 
+// The file's bytes; for a PNG without its tIME chunk, the moment of writing,
+// which two runs share only when they fall into the same second.
+std::string BytesBesidesWriteTime(const fs::path& file)
+{
+    std::string bytes = ReadTextFile(file);
+    if (file.extension() != ".png")
+        return bytes;
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+        const std::size_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (bytes.compare(at + 4, 4, "tIME") == 0)
+            bytes.erase(at, length + 12);
+        else
+            at += length + 12;
+    }
+    return bytes;
+}
+
 bool SameBytes(const fs::path& a, const fs::path& b)
 {
-    return ReadTextFile(a) == ReadTextFile(b);
+    return BytesBesidesWriteTime(a) == BytesBesidesWriteTime(b);
 }
 
 TEST(EnginePool, ThreeTabsAtOnceWriteWhatTheInProcessEngineWrites)
@@ -178,6 +196,10 @@ TEST(EnginePool, ThreeTabsAtOnceWriteWhatTheInProcessEngineWrites)
     };
     const TabKind kinds[3] = {TabKind::Normal, TabKind::Heic, TabKind::Compress};
 
+    // Made once: a PNG keeps its input's times, so both runs read the same files.
+    std::vector<ConversionItem> items[3];
+    for (int t = 0; t < 3; ++t)
+        items[t] = MakeItems(inputs.path(), kinds[t], tabs[t]);
     EnginePool pool(PoolOptions());
     ASSERT_TRUE(pool.IsAvailable());
     for (bool throughPool : {true, false}) {
@@ -190,7 +212,7 @@ TEST(EnginePool, ThreeTabsAtOnceWriteWhatTheInProcessEngineWrites)
             ASSERT_TRUE(workers.back()->Launch());
         }
         for (int t = 0; t < 3; ++t)
-            workers[t]->StartConversion(MakeItems(inputs.path(), kinds[t], tabs[t]), AnsiToWide(folder.string()), 7);
+            workers[t]->StartConversion(items[t], AnsiToWide(folder.string()), 7);
         for (int t = 0; t < 3; ++t) {
             SCOPED_TRACE(testing::Message() << "tab " << t << (throughPool ? " through the pool" : " in process"));
             ASSERT_TRUE(records[t].WaitFor(tabs[t].size())) << "not every item was reported within a minute";
