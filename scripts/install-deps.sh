@@ -18,6 +18,8 @@ packages=(
   libxcb1-dev
   # conversion engine
   libmagickwand-6.q16-dev libheif-dev imagemagick
+  # the engine processes' system-call filter
+  libseccomp-dev
   # online services, updater
   libcurl4-openssl-dev libjsoncpp-dev libminizip-dev zlib1g-dev
   # the web-view plugin's browser

@@ -61,7 +61,7 @@ void NameDescriptor(std::string& text, const std::string& descriptorPath, const 
 // file beside the output, and publishes that file only when the command came
 // through intact.
 bool RunStagedConvert(const std::string& input, const std::string& output, const VectorBuilder& build,
-                      std::string& errorText, ImageReport* report)
+                      std::string& errorText, ImageReport* report, const std::string& scratchTag)
 {
     const OutputFormat format = OutputFormatOf(output);
     if (format == OutputFormat::None)
@@ -76,7 +76,7 @@ bool RunStagedConvert(const std::string& input, const std::string& output, const
     InputImage source(AnsiToUtf8(input));
     if (!source.Open(reason, failure))
         return Fail(errorText, report, failure, reason);
-    StagedOutput stage(AnsiToUtf8(output));
+    StagedOutput stage(AnsiToUtf8(output), scratchTag);
     if (!stage.Prepare(reason, failure))
         return Fail(errorText, report, failure, reason);
 
@@ -120,20 +120,21 @@ bool IsQuarterTurn(std::string_view orientation)
 
 }  // namespace
 
-bool ConvertImage(const std::string& input, const std::string& output, std::string& errorText, ImageReport* report)
+bool ConvertImage(const std::string& input, const std::string& output, std::string& errorText, ImageReport* report,
+                  const std::string& scratchTag)
 {
-    return RunStagedConvert(input, output, ConvertVector, errorText, report);
+    return RunStagedConvert(input, output, ConvertVector, errorText, report, scratchTag);
 }
 
 bool CompressImage(const std::string& input, const std::string& output, int resizePercent, int quality,
-                   std::string& errorText, ImageReport* report)
+                   std::string& errorText, ImageReport* report, const std::string& scratchTag)
 {
     return RunStagedConvert(
         input, output,
         [&](const std::string& in, const std::string& out, bool flatten) {
             return CompressVector(in, out, resizePercent, quality, flatten);
         },
-        errorText, report);
+        errorText, report, scratchTag);
 }
 
 bool GetImageSize(const std::string& input, int& width, int& height, std::string& errorText)

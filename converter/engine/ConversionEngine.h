@@ -31,14 +31,16 @@ struct ImageReport {
 // one the file's content shows; a PSD is read through its merged picture.
 // Nothing ever appears unless the whole file was written and reads back as that
 // format, and no existing file is ever replaced (see ImageReport::outputPath).
+// scratchTag, when given, names the hidden file the output is written into
+// first (see StagedOutput).
 bool ConvertImage(const std::string& input, const std::string& output, std::string& errorText,
-                  ImageReport* report = nullptr);
+                  ImageReport* report = nullptr, const std::string& scratchTag = {});
 
 // As ConvertImage, scaled by resizePercent. Quality 100 keeps the metadata and
 // lets the encoder choose its quality; any other quality is applied and the
 // metadata stripped.
 bool CompressImage(const std::string& input, const std::string& output, int resizePercent, int quality,
-                   std::string& errorText, ImageReport* report = nullptr);
+                   std::string& errorText, ImageReport* report = nullptr, const std::string& scratchTag = {});
 
 // Reads width and height as a viewer shows the picture (a photo stored
 // sideways with an EXIF turn of 5 to 8 reports them swapped), from the header

@@ -90,9 +90,20 @@ int MoveIfFree(const std::string& source, const std::string& target)
 
 }  // namespace
 
-StagedOutput::StagedOutput(const std::string& outputPath)
-    : m_outputPath(outputPath), m_folder(FolderOf(outputPath)), m_extension(ExtensionOf(outputPath))
+StagedOutput::StagedOutput(const std::string& outputPath, std::string scratchTag)
+    : m_outputPath(outputPath), m_folder(FolderOf(outputPath)), m_extension(ExtensionOf(outputPath)),
+      m_scratchTag(std::move(scratchTag))
 {
+}
+
+std::string StagedOutput::NewScratchTag()
+{
+    return RandomTag();
+}
+
+std::string StagedOutput::ScratchPathFor(const std::string& outputPath, const std::string& scratchTag)
+{
+    return FolderOf(outputPath) + "/.pictavo-" + scratchTag + ExtensionOf(outputPath);
 }
 
 StagedOutput::~StagedOutput()
@@ -105,8 +116,10 @@ StagedOutput::~StagedOutput()
 
 bool StagedOutput::Prepare(std::string& reason, ImageFailure& failure)
 {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string path = m_folder + "/.pictavo-" + RandomTag() + m_extension;
+    // A chosen tag gets one attempt: its owner cleans up by that name only.
+    const int attempts = m_scratchTag.empty() ? 16 : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const std::string path = ScratchPathFor(m_outputPath, m_scratchTag.empty() ? RandomTag() : m_scratchTag);
         // O_EXCL: a name taken meanwhile, or a planted link, is never written through.
         m_file = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_file >= 0) {

@@ -18,7 +18,10 @@
 // ever at risk.
 class StagedOutput {
 public:
-    explicit StagedOutput(const std::string& outputPath);
+    // scratchTag names the hidden file (".pictavo-<tag>.<ext>"); empty for a
+    // random one. A caller that may have to clean up after an operation killed
+    // midway chooses the tag, so it knows the name without being told.
+    explicit StagedOutput(const std::string& outputPath, std::string scratchTag = {});
     ~StagedOutput();
     StagedOutput(const StagedOutput&) = delete;
     StagedOutput& operator=(const StagedOutput&) = delete;
@@ -40,12 +43,17 @@ public:
     // write may not say itself.
     bool IsOutOfSpace() const;
 
+    // A fresh random tag, and the hidden file that a tag names for outputPath.
+    static std::string NewScratchTag();
+    static std::string ScratchPathFor(const std::string& outputPath, const std::string& scratchTag);
+
 private:
     bool MoveToFreeName(std::string& reason, ImageFailure& failure);
 
     std::string m_outputPath;
     std::string m_folder;
     std::string m_extension;
+    std::string m_scratchTag;
     std::string m_scratchPath;
     std::string m_publishedPath;
     int m_file = -1;

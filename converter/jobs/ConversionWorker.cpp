@@ -1,8 +1,9 @@
 #include "ConversionWorker.h"
 
 #include "CLog.h"
-#include "ConversionEngine.h"
+#include "EngineRequestRunner.h"
 #include "OutputPath.h"
+#include "StagedOutput.h"
 #include "StringUtils.h"
 
 #include <cerrno>
@@ -50,7 +51,10 @@ TabLogNames LogNamesFor(TabKind tab)
 
 }  // namespace
 
-ConversionWorker::ConversionWorker(TabKind tab, ResultSink sink) : m_tab(tab), m_sink(std::move(sink)) {}
+ConversionWorker::ConversionWorker(TabKind tab, ResultSink sink, EnginePool* pool)
+    : m_tab(tab), m_sink(std::move(sink)), m_pool(pool)
+{
+}
 
 ConversionWorker::~ConversionWorker()
 {
@@ -68,14 +72,21 @@ bool ConversionWorker::Launch()
 void ConversionWorker::StartConversion(const std::vector<ConversionItem>& items, const std::wstring& outputFolder,
                                        std::uint32_t run)
 {
-    m_stop = false;
+    {
+        std::lock_guard<std::mutex> hold(m_handOutLock);
+        m_stop = false;
+        ++m_starts;
+    }
     m_queue.Fill(items, outputFolder, run);
     m_wake.Set();
 }
 
 void ConversionWorker::CancelConversion()
 {
+    std::lock_guard<std::mutex> hold(m_handOutLock);
     m_stop = true;
+    if (m_pool)
+        m_pool->Cancel(static_cast<int>(m_tab));
 }
 
 void ConversionWorker::Shutdown()
@@ -83,7 +94,7 @@ void ConversionWorker::Shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    m_stop = true;
+    CancelConversion();
     m_wake.Close();
     Join();
 }
@@ -107,6 +118,8 @@ void ConversionWorker::Run()
 
 bool ConversionWorker::ConvertQueuedItems()
 {
+    if (m_pool)
+        return ConvertThroughPool();
     for (;;) {
         if (m_stop)
             return true;
@@ -117,7 +130,9 @@ bool ConversionWorker::ConvertQueuedItems()
         if (!m_queue.TakeFirst(item, outputFolder, run, last))
             return !g_ExitFlag;
         PassGate(item);
-        std::unique_ptr<ConversionResult> result = Convert(item, outputFolder);
+        const std::wstring outputPath = BuildOutputPath(outputFolder, item.inputPath, item.outputType);
+        std::unique_ptr<ConversionResult> result =
+            RecordOf(item, outputPath, RunEngineRequest(RequestFor(item, outputPath)));
         result->run = run;
         result->last = last ? 1 : 0;
         m_sink(std::move(result));
@@ -126,29 +141,102 @@ bool ConversionWorker::ConvertQueuedItems()
     }
 }
 
-std::unique_ptr<ConversionResult> ConversionWorker::Convert(const ConversionItem& item,
-                                                            const std::wstring& outputFolder) const
+bool ConversionWorker::ConvertThroughPool()
 {
-    const std::wstring outputPath = BuildOutputPath(outputFolder, item.inputPath, item.outputType);
-    const std::string input = WideToAnsi(item.inputPath);
-    const std::string output = WideToAnsi(outputPath);
+    for (;;) {
+        HandOutItems();
+        if (m_inFlight == 0)
+            return !g_ExitFlag;
+        Handed finished = WaitForFinishedItem();
+        --m_inFlight;
+        const EngineOutcome outcome = finished.result.outcome;
+        if (outcome == EngineOutcome::Cancelled || (outcome == EngineOutcome::Unavailable && m_stop))
+            continue;
+        // Without engine processes the item converts here, as it always could.
+        const EngineAnswer answer =
+            outcome == EngineOutcome::Unavailable ? RunEngineRequest(finished.request) : finished.result.answer;
+        std::unique_ptr<ConversionResult> result = RecordOf(finished.item, finished.outputPath, answer);
+        result->run = finished.run;
+        result->last = m_inFlight == 0 && m_queue.IsEmpty() ? 1 : 0;
+        m_sink(std::move(result));
+        if (g_ExitFlag)
+            CancelConversion();
+    }
+}
 
-    std::string error;
-    ImageReport report;
-    const bool converted = m_tab == TabKind::Compress
-                               ? CompressImage(input, output, item.resizePercent, item.quality, error, &report)
-                               : ConvertImage(input, output, error, &report);
+void ConversionWorker::HandOutItems()
+{
+    while (!m_stop && !g_ExitFlag && m_inFlight < m_pool->Size()) {
+        Handed handed;
+        std::wstring outputFolder;
+        bool last = false;
+        if (!m_queue.TakeFirst(handed.item, outputFolder, handed.run, last))
+            return;
+        // Counted after the take: an item can only seem newer than it is,
+        // which at worst converts an item of a replaced run.
+        std::uint64_t starts = 0;
+        {
+            std::lock_guard<std::mutex> hold(m_handOutLock);
+            starts = m_starts;
+        }
+        PassGate(handed.item);
+        handed.outputPath = BuildOutputPath(outputFolder, handed.item.inputPath, handed.item.outputType);
+        handed.request = RequestFor(handed.item, handed.outputPath);
+        std::lock_guard<std::mutex> hold(m_handOutLock);
+        // Cancelled while it was being taken: it never reaches an engine.
+        if (m_stop)
+            return;
+        // Its run was replaced meanwhile, and the new run queued it again.
+        if (starts != m_starts)
+            continue;
+        ++m_inFlight;
+        EngineRequest request = handed.request;
+        m_pool->Submit(static_cast<int>(m_tab), std::move(request),
+                       [this, handed = std::move(handed)](EngineResult result) mutable {
+                           handed.result = std::move(result);
+                           std::lock_guard<std::mutex> guard(m_finishedLock);
+                           m_finished.push_back(std::move(handed));
+                           m_finishedChanged.notify_one();
+                       });
+    }
+}
 
+ConversionWorker::Handed ConversionWorker::WaitForFinishedItem()
+{
+    // The pool answers every request, a cancelled one at once, so this wait ends.
+    std::unique_lock<std::mutex> hold(m_finishedLock);
+    m_finishedChanged.wait(hold, [this] { return !m_finished.empty(); });
+    Handed finished = std::move(m_finished.front());
+    m_finished.pop_front();
+    return finished;
+}
+
+EngineRequest ConversionWorker::RequestFor(const ConversionItem& item, const std::wstring& outputPath) const
+{
+    EngineRequest request;
+    request.kind = m_tab == TabKind::Compress ? EngineRequestKind::Compress : EngineRequestKind::Convert;
+    request.input = WideToAnsi(item.inputPath);
+    request.output = WideToAnsi(outputPath);
+    request.scratchTag = StagedOutput::NewScratchTag();
+    request.resizePercent = item.resizePercent;
+    request.quality = item.quality;
+    return request;
+}
+
+std::unique_ptr<ConversionResult> ConversionWorker::RecordOf(const ConversionItem& item,
+                                                             const std::wstring& outputPath,
+                                                             const EngineAnswer& answer) const
+{
     auto result = std::make_unique<ConversionResult>();
     static_cast<ConversionItem&>(*result) = item;
-    result->outputPath = converted ? AnsiToWide(report.outputPath) : outputPath;
-    result->resultCode = converted ? 0 : -1;
-    result->failure = report.failure;
-    result->errorText = AnsiToWide(error);
+    result->outputPath = answer.succeeded ? AnsiToWide(answer.outputPath) : outputPath;
+    result->resultCode = answer.succeeded ? 0 : -1;
+    result->failure = static_cast<ImageFailure>(answer.failure);
+    result->errorText = AnsiToWide(answer.errorText);
     const TabLogNames names = LogNamesFor(m_tab);
-    if (!converted)
+    if (!answer.succeeded)
         WriteLog(3, kLogSource, __LINE__, names.function, names.failureFormat, item.inputPath, result->errorText);
-    else if (!error.empty())
+    else if (!answer.errorText.empty())
         WriteLog(1, kLogSource, __LINE__, names.function, L"%s file=%s warning=%s", names.function, item.inputPath,
                  result->errorText);
     return result;

@@ -3,12 +3,16 @@
 #include "AutoResetEvent.h"
 #include "ConversionItem.h"
 #include "ConversionResult.h"
+#include "EnginePool.h"
 #include "JobQueue.h"
 #include "ThreadHelper.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,12 +28,17 @@ using ResultSink = std::function<void(std::unique_ptr<ConversionResult>)>;
 using ItemGate = std::function<void(const ConversionItem&)>;
 
 // The background worker of one tab. Woken by a start, it converts the items of
-// its queue one after the other (the normal and HEIC tabs with ConvertImage,
-// the compression tab with CompressImage) and hands a record per item to its
-// sink. It knows nothing of windows.
+// its queue (the normal and HEIC tabs with ConvertImage, the compression tab
+// with CompressImage) and hands a record per item to its sink. Without a pool
+// it converts them one after the other in this process; with one it hands up
+// to the pool's size at once to engine processes, and records arrive in the
+// order the items finish. Either way the record after which nothing more of
+// the run follows carries the last flag. It knows nothing of windows.
 class ConversionWorker : private ThreadHelper {
 public:
-    ConversionWorker(TabKind tab, ResultSink sink);
+    // pool, when given, must outlive the worker; it is shared with the other
+    // tabs' workers.
+    ConversionWorker(TabKind tab, ResultSink sink, EnginePool* pool = nullptr);
     // Shuts the worker down if that has not happened yet.
     ~ConversionWorker() override;
 
@@ -44,10 +53,14 @@ public:
     // stop flag first, so a start after a cancel works again.
     void StartConversion(const std::vector<ConversionItem>& items, const std::wstring& outputFolder,
                          std::uint32_t run = 0);
-    // Raises the stop flag: the worker finishes the item it holds, hands in
-    // its record and goes back to waiting. Items it did not reach get no record.
+    // Raises the stop flag: the worker goes back to waiting, and items it did
+    // not reach get no record. Without a pool it first finishes the item it
+    // holds and hands in its record; with one, the engine processes working
+    // on this tab's items are ended at once, their outputs removed, and those
+    // items get no record either.
     void CancelConversion();
-    // Ends the worker after the item it holds and waits for its thread.
+    // Ends the worker (at once with a pool, else after the item it holds) and
+    // waits for its thread.
     void Shutdown();
 
     // Test seam: every worker of the process passes each item through `gate`
@@ -59,12 +72,37 @@ protected:
     void Run() override;
 
 private:
-    // The item loop of one wake-up; false when the worker should end.
+    // An item on its way through an engine process.
+    struct Handed {
+        ConversionItem item;
+        std::wstring outputPath;
+        EngineRequest request;
+        std::uint32_t run = 0;
+        EngineResult result;
+    };
+
+    // The item loops of one wake-up; false when the worker should end.
     bool ConvertQueuedItems();
-    std::unique_ptr<ConversionResult> Convert(const ConversionItem& item, const std::wstring& outputFolder) const;
+    bool ConvertThroughPool();
+    // Hands items to the pool until it holds pool-size of ours or none is left.
+    void HandOutItems();
+    Handed WaitForFinishedItem();
+    EngineRequest RequestFor(const ConversionItem& item, const std::wstring& outputPath) const;
+    std::unique_ptr<ConversionResult> RecordOf(const ConversionItem& item, const std::wstring& outputPath,
+                                               const EngineAnswer& answer) const;
 
     const TabKind m_tab;
     const ResultSink m_sink;
+    EnginePool* const m_pool;
+    // Taken around handing an item out, a cancel and a start, so no item
+    // reaches the pool after its cancel or once a new start replaced its run.
+    std::mutex m_handOutLock;
+    std::uint64_t m_starts = 0;
+    std::mutex m_finishedLock;
+    std::condition_variable m_finishedChanged;
+    std::deque<Handed> m_finished;
+    // Items with the pool; worker thread only.
+    int m_inFlight = 0;
     JobQueue m_queue;
     AutoResetEvent m_wake;
     std::atomic<bool> m_stop{false};

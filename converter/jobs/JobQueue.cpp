@@ -28,3 +28,11 @@ bool JobQueue::TakeFirst(ConversionItem& item, std::wstring& outputFolder, std::
     m_lock.Unlock();
     return found;
 }
+
+bool JobQueue::IsEmpty()
+{
+    m_lock.Lock();
+    const bool empty = m_items.empty();
+    m_lock.Unlock();
+    return empty;
+}

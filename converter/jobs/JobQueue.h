@@ -20,6 +20,7 @@ public:
     // Moves the first item out with the folder and run it was queued for;
     // last is true when none is left after it. False when the queue is empty.
     bool TakeFirst(ConversionItem& item, std::wstring& outputFolder, std::uint32_t& run, bool& last);
+    bool IsEmpty();
 
 private:
     MyLock::CMutex m_lock;

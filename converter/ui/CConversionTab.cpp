@@ -54,13 +54,13 @@ std::wstring FolderOf(const std::wstring& path)
 }  // namespace
 
 CConversionTab::CConversionTab(TabKind tab, duikit::CPaintManagerUI& pm, duikit::HWND owner,
-                               const std::wstring& outputFolder)
+                               const std::wstring& outputFolder, EnginePool* enginePool)
     : m_tab(tab), m_pm(pm), m_owner(owner), m_outputFolder(outputFolder), m_prefix(PrefixOf(tab))
 {
     const duikit::UINT message = ResultMessageOf(tab);
-    m_worker = std::make_unique<ConversionWorker>(tab, [owner, message](std::unique_ptr<ConversionResult> result) {
-        duikit::PostMessage(owner, message, std::move(result));
-    });
+    m_worker = std::make_unique<ConversionWorker>(
+        tab, [owner, message](std::unique_ptr<ConversionResult> result) { duikit::PostMessage(owner, message, std::move(result)); },
+        enginePool);
     m_list = static_cast<CLineListUI*>(Find(L"list") ? Find(L"list")->GetInterface(L"LineList") : nullptr);
     m_dragHint = Find(L"btn_drag");
     m_startButton = Find(L"btn_start_conv");
@@ -241,8 +241,8 @@ void CConversionTab::StartConversion()
 
 void CConversionTab::CancelConversion()
 {
-    // The worker finishes the item it holds and reports it; the rest of the
-    // run is dropped, so the tab is idle again at once.
+    // The rest of the run is dropped (the engine processes on it are ended),
+    // so the tab is idle again at once.
     m_worker->CancelConversion();
     SetBusy(false);
 }

@@ -17,6 +17,7 @@ class CPaintManagerUI;
 }  // namespace duikit
 class CLineListUI;
 class ConversionWorker;
+class EnginePool;
 
 // One conversion tab of the main window: its files (intake, rows, row
 // buttons), its output type options, and its runs on its own worker. The
@@ -25,9 +26,11 @@ class ConversionWorker;
 // are handed in through OnConversionDone. UI thread only.
 class CConversionTab {
 public:
-    // outputFolder belongs to the window and outlives the tab.
-    CConversionTab(TabKind tab, duikit::CPaintManagerUI& pm, duikit::HWND owner, const std::wstring& outputFolder);
-    // Stops the worker (after the item it holds) and deletes the items.
+    // outputFolder and enginePool (null: convert in this process) belong to
+    // the window and outlive the tab.
+    CConversionTab(TabKind tab, duikit::CPaintManagerUI& pm, duikit::HWND owner, const std::wstring& outputFolder,
+                   EnginePool* enginePool = nullptr);
+    // Stops the worker and deletes the items.
     ~CConversionTab();
     CConversionTab(const CConversionTab&) = delete;
     CConversionTab& operator=(const CConversionTab&) = delete;

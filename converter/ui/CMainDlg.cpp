@@ -12,6 +12,7 @@
 #include "ConfigStore.h"
 #include "ConversionWorker.h"
 #include "ConverterMessages.h"
+#include "EngineProgram.h"
 #include "FileUtils.h"
 #include "MessageApi.h"
 #include "OutputFolder.h"
@@ -107,8 +108,9 @@ void CMainDlg::InitWindow()
     if (m_convTab) m_convTab->SelectItem(0);
     duikit::DragAcceptFiles(hwnd, true);
 
+    m_enginePool = MakeEnginePool();
     for (TabKind kind : kTabs) {
-        auto tab = std::make_unique<CConversionTab>(kind, m_pm, hwnd, m_outputFolder);
+        auto tab = std::make_unique<CConversionTab>(kind, m_pm, hwnd, m_outputFolder, m_enginePool.get());
         tab->UpdateDragHint();
         tab->LaunchWorker();
         m_tabs[static_cast<size_t>(kind)] = std::move(tab);
@@ -380,9 +382,11 @@ void CMainDlg::ExitApplication()
 duikit::LRESULT CMainDlg::OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled)
 {
     g_ExitFlag = true;
-    // Each tab ends its worker after the item it holds (ImageMagick must not be
-    // torn down under a running conversion), then drops its rows and items.
+    // Each tab ends its worker, at once on engine processes, else after the
+    // item it holds (ImageMagick must not be torn down under a running
+    // conversion), then drops its rows and items; the idle engines go last.
     for (auto& tab : m_tabs) tab.reset();
+    m_enginePool.reset();
     if (g_mainWindow == GetHWND()) g_mainWindow = nullptr;
     duikit::PostQuitMessage(0);
     return CWinBaseEx::OnDestroy(uMsg, wParam, lParam, bHandled);

@@ -14,6 +14,7 @@ class CTabLayoutUI;
 }
 class CAnimImg;
 class CWkeWebkitUI;
+class EnginePool;
 
 // The converter's main window. Page 0 of "main_tab" holds the three
 // conversion tabs (each a CConversionTab), page 1 the web page. The window
@@ -79,6 +80,8 @@ private:
 
     const std::wstring m_configPath;
     std::wstring m_outputFolder;
+    // Shared by the tabs; declared first, so it outlives their workers.
+    std::unique_ptr<EnginePool> m_enginePool;
     std::array<std::unique_ptr<CConversionTab>, 3> m_tabs;
     duikit::CTabLayoutUI* m_mainTab = nullptr;
     duikit::CTabLayoutUI* m_convTab = nullptr;

@@ -27,6 +27,11 @@
 // command as much as for the engine, whose own share is about 1 %. Writing
 // PNG is dearer still: zlib at ImageMagick's default level spends most of it.
 //
+// one_tab_* and cancel_* set one tab's worker as it was (single_worker: one
+// item after the other in this process) against the same worker on the pool
+// of pictavo-engine processes (pool: one per core). The pool's cases report
+// engine_peak_rss_mib, the most memory one engine process held.
+//
 // Run it with --benchmark_enable_random_interleaving=true, so that a change of
 // load does not fall on one variant only, and --benchmark_format=json into
 // engine_bench_table.py for the medians and ratios.
@@ -35,11 +40,16 @@
 #include "ConversionCorpus.h"
 #include "ConversionEngine.h"
 #include "ConversionWorker.h"
+#include "EnginePool.h"
 #include "MagickCommand.h"
 #include "OutputFormat.h"
 
 #include <benchmark/benchmark.h>
 #include <wand/MagickWand.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include <chrono>
 #include <condition_variable>
@@ -385,6 +395,136 @@ void TwoTabs(benchmark::State& state, bool atOnce)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(corpus.smallJpegs.size()));
 }
 
+std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+std::vector<ConversionItem> ItemsOf(const std::vector<std::string>& inputs, std::int32_t outputType)
+{
+    std::vector<ConversionItem> items;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        ConversionItem item;
+        item.id = static_cast<std::int32_t>(i);
+        item.inputPath = Wide(inputs[i]);
+        item.outputType = outputType;
+        items.push_back(item);
+    }
+    return items;
+}
+
+// Where the worker writes each input: the output folder, its base name.
+std::vector<Job> OutputsOf(const std::vector<std::string>& inputs, const char* extension)
+{
+    std::vector<Job> outputs;
+    for (const std::string& input : inputs) {
+        const std::string name = input.substr(input.find_last_of('/') + 1);
+        outputs.push_back({input, Output(name.substr(0, name.find_last_of('.')) + "." + extension)});
+    }
+    return outputs;
+}
+
+std::unique_ptr<EnginePool> MakePool()
+{
+    EnginePoolOptions options;
+    options.program = PICTAVO_ENGINE_PROGRAM;
+    options.size = EnginePool::DefaultSize();
+    return std::make_unique<EnginePool>(options);
+}
+
+// The most memory (peak resident set) any engine process of the pool held.
+double EnginePeakMebibytes(const EnginePool& pool)
+{
+    double most = 0;
+    for (pid_t pid : pool.Processes()) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0)
+                most = std::max(most, std::stod(line.substr(6)) / 1024.0);
+    }
+    return most;
+}
+
+// One tab converts a batch, on today's single worker or through the pool.
+void OneTab(benchmark::State& state, std::function<const std::vector<std::string>&()> inputs, std::int32_t outputType,
+            bool pooled)
+{
+    const char* extension = outputType == OUTPUT_PNG ? "png" : outputType == OUTPUT_BMP ? "bmp" : "jpg";
+    const std::vector<ConversionItem> items = ItemsOf(inputs(), outputType);
+    const std::vector<Job> outputs = OutputsOf(inputs(), extension);
+    std::unique_ptr<EnginePool> pool = pooled ? MakePool() : nullptr;
+    Countdown done;
+    ConversionWorker worker(TabKind::Normal, done.Sink(), pool.get());
+    worker.Launch();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RemoveOutputs(outputs);
+        state.ResumeTiming();
+        worker.StartConversion(items, Wide(ConversionCorpus::Get().outputFolder));
+        if (!done.WaitFor(static_cast<int>(items.size()))) {
+            state.SkipWithError("a conversion failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(items.size()));
+    if (pool)
+        state.counters["engine_peak_rss_mib"] = EnginePeakMebibytes(*pool);
+}
+
+bool ScratchFileIn(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".pictavo-", 0) == 0)
+            return true;
+    return false;
+}
+
+// From the cancel until the tab is free again with nothing left behind: the
+// single worker first finishes the picture at hand (its record arrives); the
+// pool ends the engine working on it and removes its scratch file.
+void CancelLatency(benchmark::State& state, bool pooled)
+{
+    const ConversionCorpus& corpus = ConversionCorpus::Get();
+    const std::vector<ConversionItem> items = ItemsOf({corpus.bigPng}, OUTPUT_JPG);
+    const std::vector<Job> outputs = OutputsOf({corpus.bigPng}, "jpg");
+    std::unique_ptr<EnginePool> pool = pooled ? MakePool() : nullptr;
+    Countdown done;
+    ConversionWorker worker(TabKind::Normal, done.Sink(), pool.get());
+    worker.Launch();
+    for (auto _ : state) {
+        RemoveOutputs(outputs);
+        worker.StartConversion(items, Wide(corpus.outputFolder));
+        // Well inside the decoding of the picture, which takes about a second.
+        while (!ScratchFileIn(corpus.outputFolder))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto start = std::chrono::steady_clock::now();
+        worker.CancelConversion();
+        if (pooled) {
+            while (!pool->ProcessesWorkingFor(static_cast<int>(TabKind::Normal)).empty() ||
+                   ScratchFileIn(corpus.outputFolder))
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        } else {
+            done.WaitFor(1);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    RemoveOutputs(outputs);
+}
+
+struct OneTabCase {
+    const char* name;
+    std::function<const std::vector<std::string>&()> inputs;
+    std::int32_t outputType;
+    int repetitions;
+};
+
+const OneTabCase kOneTabCases[] = {
+    {"one_tab_200_jpg_320x240_to_jpg", [] { return std::cref(ConversionCorpus::Get().photoJpegs); }, OUTPUT_JPG, 3},
+    {"one_tab_200_jpg_320x240_to_png", [] { return std::cref(ConversionCorpus::Get().photoJpegs); }, OUTPUT_PNG, 3},
+    {"one_tab_8_jpg_4000x3000_to_png", [] { return std::cref(ConversionCorpus::Get().bigJpegs); }, OUTPUT_PNG, 2},
+};
+
 // Registered before main; the corpus is generated by the first benchmark that runs.
 // Big files take seconds each, so they get fewer repetitions than the rest.
 const bool g_registered = [] {
@@ -413,6 +553,28 @@ const bool g_registered = [] {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Repetitions(9)
+            ->ReportAggregatesOnly(true);
+    }
+    for (const OneTabCase& c : kOneTabCases) {
+        for (bool pooled : {false, true}) {
+            benchmark::RegisterBenchmark((std::string(c.name) + (pooled ? "/pool" : "/single_worker")).c_str(),
+                                         [&c, pooled](benchmark::State& state) {
+                                             OneTab(state, c.inputs, c.outputType, pooled);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1)
+                ->Repetitions(c.repetitions)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+    for (bool pooled : {false, true}) {
+        benchmark::RegisterBenchmark(pooled ? "cancel_png_4000x3000/pool" : "cancel_png_4000x3000/single_worker",
+                                     CancelLatency, pooled)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(5)
             ->ReportAggregatesOnly(true);
     }
     for (bool atOnce : {false, true}) {

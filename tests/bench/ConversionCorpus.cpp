@@ -80,6 +80,7 @@ void ConversionCorpus::Generate()
 {
     std::fprintf(stderr, "generating the corpus in %s ...\n", folder.c_str());
     bigJpeg = folder + "/big.jpg";
+    bigPng = folder + "/big.png";
     smallPng = folder + "/small.png";
     heic = folder + "/photo.heic";
     psd = folder + "/layers.psd";
@@ -89,6 +90,7 @@ void ConversionCorpus::Generate()
 
     // A smooth fractal scaled up compresses like a photo rather than like noise.
     Convert({"-seed", "11", "-size", "1000x750", "plasma:fractal", "-resize", "400%", "-quality", "90", bigJpeg});
+    Convert({bigJpeg, bigPng});
     Convert({bigJpeg, "-resize", "160x120", smallPng});
     Convert({bigJpeg, "-resize", "320x240", "-quality", "85", photoJpeg});
     Convert({bigJpeg, "-resize", "160x120", "-quality", "85", smallJpeg});
@@ -98,4 +100,5 @@ void ConversionCorpus::Generate()
     photoJpegs = Copies(photoJpeg, folder, "photo", 200);
     smallJpegs = Copies(smallJpeg, folder, "small", 200);
     tinyJpegs = Copies(tinyJpeg, folder, "tiny", 200);
+    bigJpegs = Copies(bigJpeg, folder, "big", 8);
 }

@@ -69,6 +69,13 @@ def main(path):
         if after and once:
             print(f"{case}: one after the other {cell(after)}, at once {cell(once)}, "
                   f"throughput at once / one after the other {ratio(after, once, 'real_time')}")
+    for case in cases:
+        single, pool = table.get((case, "single_worker")), table.get((case, "pool"))
+        if single and pool:
+            memory = pool["median"].get("engine_peak_rss_mib")
+            print(f"{case:36} single worker {cell(single)}  pool {cell(pool)}  "
+                  f"single/pool {ratio(single, pool, 'real_time')}" +
+                  (f"  engine peak RSS {memory:.0f} MiB" if memory else ""))
 
 
 if __name__ == "__main__":

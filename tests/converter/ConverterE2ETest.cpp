@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -34,6 +36,7 @@ struct Point {
 };
 constexpr Point kAddFiles{83, 130};
 constexpr Point kAddFolder{205, 130};
+constexpr Point kClear{322, 130};
 constexpr Point kStart{902, 572};
 constexpr Point kClose{976, 25};
 constexpr Point kLogin{791, 25};
@@ -54,7 +57,7 @@ protected:
         // The program runs from a folder of its own: config.ini and the log live beside it.
         program = temp / "Pictavo App";
         fs::create_directories(program);
-        for (const char* file : {"Pictavo.exe", "libduikit.so", "libwebview.so"})
+        for (const char* file : {"Pictavo.exe", "pictavo-engine", "libduikit.so", "libwebview.so"})
             fs::copy_file(fs::path(PICTAVO_BIN_DIR) / file, program / file);
         output = temp / "Converted Files";
         inputs = temp / "My Photos";
@@ -200,6 +203,31 @@ protected:
             std::this_thread::sleep_for(100ms);
         }
         return {};
+    }
+    // The engine processes of this test's converter, found by their program file.
+    std::vector<pid_t> EngineProcesses() const
+    {
+        std::vector<pid_t> found;
+        const fs::path engine = program / "pictavo-engine";
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code error;
+            if (fs::read_symlink(entry.path() / "exe", error) == engine) found.push_back(std::stoi(name));
+        }
+        return found;
+    }
+    size_t CountOutputs(const std::string& extension) const
+    {
+        size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(output)) count += entry.path().extension() == extension;
+        return count;
+    }
+    // Makes a JPEG of the size with ImageMagick's own program.
+    void MakePhoto(const std::string& size, const fs::path& file)
+    {
+        Tool({"/usr/bin/convert", "-size", size, "gradient:red-blue", "-quality", "90", file.string()});
+        ASSERT_TRUE(fs::exists(file)) << "convert made no " << file;
     }
 
     VirtualDisplay display;
@@ -486,6 +514,61 @@ TEST_F(ConverterE2ETest, WithoutABrowserSignInShowsTheErrorAndTheLogSaysWhy)
     EXPECT_EQ(converter.WaitForExit(kStartDeadline), 0);
     const std::string log = ConverterLog();
     EXPECT_NE(log.find("web view unavailable: no browser"), std::string::npos) << log;
+}
+
+TEST_F(ConverterE2ETest, ABatchRunsOnSeveralEnginesAtOnceAndQuitEndsEveryEngineAtOnce)
+{
+    constexpr int kBatch = 60;
+    const fs::path batch = inputs / "batch";
+    fs::create_directories(batch);
+    MakePhoto("320x240", batch / "photo 000.jpg");
+    for (int i = 1; i < kBatch; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "photo %03d.jpg", i);
+        fs::copy_file(batch / "photo 000.jpg", batch / name);
+    }
+    ChildProcess converter({(program / "Pictavo.exe").string()}, environment, temp / "converter.out");
+    ASSERT_TRUE(converter.Started());
+    ASSERT_FALSE(WaitForMainWindow().empty()) << "no main window within the deadline";
+    ChooseInDialog(kAddFolder, batch);
+    ClickAt(WaitForMainWindow(), kStart);
+
+    const auto until = std::chrono::steady_clock::now() + kConvertDeadline;
+    size_t mostEngines = 0;
+    bool shotMidway = false;
+    while (CountOutputs(".png") < kBatch && std::chrono::steady_clock::now() < until) {
+        mostEngines = std::max(mostEngines, EngineProcesses().size());
+        if (!shotMidway && CountOutputs(".png") >= kBatch / 4) {
+            KeepScreenshot("e2e-batch-midway.png");
+            shotMidway = true;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(CountOutputs(".png"), static_cast<size_t>(kBatch)) << "the batch did not finish within a minute";
+    const size_t expected = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    EXPECT_EQ(std::max(mostEngines, EngineProcesses().size()), expected) << "one engine process per core";
+    std::this_thread::sleep_for(300ms);  // the rows repaint at 100 %
+    KeepScreenshot("e2e-batch-done.png");
+
+    // A 12-megapixel JPEG to PNG takes seconds; quit in the middle of it.
+    MakePhoto("4000x3000", inputs / "big.jpg");
+    ClickAt(WaitForMainWindow(), kClear);
+    ChooseInFileDialog(inputs / "big.jpg");
+    ClickAt(WaitForMainWindow(), kStart);
+    const auto writing = std::chrono::steady_clock::now() + kConvertDeadline;
+    auto scratchShown = [&] {
+        for (const auto& entry : fs::directory_iterator(output))
+            if (entry.path().filename().string().rfind(".pictavo-", 0) == 0) return true;
+        return false;
+    };
+    while (!scratchShown() && std::chrono::steady_clock::now() < writing) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(scratchShown()) << "the big conversion never started";
+    const std::vector<pid_t> engines = EngineProcesses();
+    ClickAt(WaitForMainWindow(), kClose);
+    EXPECT_EQ(converter.WaitForExit(2s), 0) << "the converter did not end within 2 s of quitting";
+    for (pid_t pid : engines) EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid) + "/exe")) << pid;
+    EXPECT_FALSE(scratchShown()) << "the big conversion's scratch file stayed";
+    EXPECT_FALSE(fs::exists(output / "big.png"));
 }
 
 }  // namespace

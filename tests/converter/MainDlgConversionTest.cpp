@@ -132,7 +132,7 @@ TEST_F(MainDlgConversionTest, TheWindowWithConvertedAndFailedRowsRendersAsItsPic
     EXPECT_TRUE(CPixelImage::FromWindow(hwnd).SavePng(PICTAVO_ARTIFACT_DIR "/compression-tab-rows.png"));
 }
 
-TEST_F(MainDlgConversionTest, CancelEndsTheRunAfterTheItemAtHandAndAStartRunsEverythingAgain)
+TEST_F(MainDlgConversionTest, CancelEndsTheRunAtOnceAndAStartRunsEverythingAgain)
 {
     CConversionTab& tab = Tab(TabKind::Normal);
     HeldInput held(Inputs() / "held.png", ReadTextFile(FixturePath("quadrants.png")));
@@ -146,25 +146,22 @@ TEST_F(MainDlgConversionTest, CancelEndsTheRunAfterTheItemAtHandAndAStartRunsEve
     EXPECT_FALSE(tab.IsBusy());
     EXPECT_TRUE(Control(L"nc_btn_start_conv")->IsVisible());
     EXPECT_FALSE(Control(L"nc_btn_cancel_conv")->IsVisible());
-
     ASSERT_TRUE(held.Release());
-    ASSERT_TRUE(PumpMessagesUntil([&] { return tab.GetItems()[0]->progress == 100; }, kDeadlineMs));
-    PumpPendingMessages();
-    ExpectRow(TabKind::Normal, 0, {"quadrants.png", "held.png", "held.png"});
-    EXPECT_EQ(tab.GetItems()[1]->progress, 0) << "items after the cancel are not converted";
-    EXPECT_FALSE(std::filesystem::exists(output / "a.png"));
 
-    tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_del"));
+    // The held item was taken but cancelled before it reached an engine: the
+    // second run, not the first, writes held.png.
     ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_start_conv"));
     ASSERT_TRUE(WaitUntilIdle(TabKind::Normal));
-    for (size_t i = 0; i < rest.size(); ++i) ExpectRow(TabKind::Normal, static_cast<int>(i), rest[i]);
+    ExpectRow(TabKind::Normal, 0, {"quadrants.png", "held.png", "held.png"});
+    for (size_t i = 0; i < rest.size(); ++i) ExpectRow(TabKind::Normal, static_cast<int>(i + 1), rest[i]);
+    EXPECT_EQ(ListFolder(output), "a.png b.png held.png") << "the cancelled run wrote nothing";
 }
 
 TEST_F(MainDlgConversionTest, ARunCancelledDuringItsLastItemAndStartedAgainStaysBusyUntilTheNewRunEnds)
 {
     CConversionTab& tab = Tab(TabKind::Normal);
     // Held twice: in the first run, and again in the second, by which time the
-    // first run's late record has been posted.
+    // first run has dropped the item it held.
     HeldInput held(Inputs() / "held.png", ReadTextFile(FixturePath("quadrants.png")), 2);
     tab.AddFiles({Wide(held.path())});
     ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_start_conv"));
@@ -181,7 +178,7 @@ TEST_F(MainDlgConversionTest, ARunCancelledDuringItsLastItemAndStartedAgainStays
     ASSERT_TRUE(held.Release());
     ASSERT_TRUE(WaitUntilIdle(TabKind::Normal));
     EXPECT_EQ(tab.GetItems()[0]->progress, 100);
-    EXPECT_EQ(ListFolder(output), "held (1).png held.png") << "each run wrote its own output";
+    EXPECT_EQ(ListFolder(output), "held.png") << "the cancelled run wrote nothing";
 }
 
 TEST_F(MainDlgConversionTest, RowsOfTheSameNameGetOutputsOfTheirOwnAndAnExistingFileStays)
@@ -205,8 +202,10 @@ TEST_F(MainDlgConversionTest, RowsOfTheSameNameGetOutputsOfTheirOwnAndAnExisting
 
     EXPECT_EQ(ReadTextFile(output / "IMG_1.png"), "kept as it was");
     EXPECT_EQ(ListFolder(output), "IMG_1 (1).png IMG_1 (2).png IMG_1 (3).png IMG_1.png");
-    EXPECT_EQ(Tab(TabKind::Normal).GetItems()[0]->outputPath, Wide(output / "IMG_1 (1).png"));
-    EXPECT_EQ(Tab(TabKind::Normal).GetItems()[1]->outputPath, Wide(output / "IMG_1 (2).png"));
+    // The two rows convert at the same time; which claims "(1)" is open.
+    std::set<std::wstring> normalOutputs;
+    for (const auto& item : Tab(TabKind::Normal).GetItems()) normalOutputs.insert(item->outputPath);
+    EXPECT_EQ(normalOutputs, (std::set<std::wstring>{Wide(output / "IMG_1 (1).png"), Wide(output / "IMG_1 (2).png")}));
     EXPECT_EQ(Tab(TabKind::Heic).GetItems()[0]->outputPath, Wide(output / "IMG_1 (3).png"));
     Tab(TabKind::Heic).OnRowButton(RowPart(TabKind::Heic, 0, L"op_scan"));
     EXPECT_EQ(opened, std::vector<std::wstring>{Wide(output / "IMG_1 (3).png")}) << "the eye opens the real output";

@@ -1,0 +1,47 @@
+// pictavo-engine: converts pictures for the converter, one request at a time,
+// in a process of its own that limits itself before it reads any picture.
+// Started by the converter's engine pool with its requests on standard input
+// and its answers on standard output.
+#include "EngineSandbox.h"
+#include "EngineServer.h"
+#include "MagickRuntime.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+int main()
+{
+    // Ends with the converter even when the converter is killed.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1)
+        return 1;
+    // Answers get a descriptor of their own; whatever a library prints to
+    // standard output goes to standard error and cannot break a frame.
+    const int answers = dup(STDOUT_FILENO);
+    if (answers < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return 1;
+
+    int status = 0;
+    {
+        MagickRuntime magick;
+        std::string problem;
+        if (!magick.IsReady()) {
+            std::fprintf(stderr, "pictavo-engine: %s\n", magick.Problem().c_str());
+            status = 1;
+        } else if (!RestrictEngineProcess(problem)) {
+            std::fprintf(stderr, "pictavo-engine: %s\n", problem.c_str());
+            status = 1;
+        } else {
+            ServeEngineRequests(STDIN_FILENO, answers);
+        }
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at exit runs in a tracer process, which the filter
+    // refuses; the engine's code is leak-checked in process by its tests.
+    std::_Exit(status);
+#endif
+    return status;
+}
