@@ -103,14 +103,22 @@ bool WriteNumber(int fd, unsigned long long value, unsigned base)
 const char* SignalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    case SIGSYS: return "SIGSYS";
-    case SIGTRAP: return "SIGTRAP";
-    default: return "?";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGSYS:
+        return "SIGSYS";
+    case SIGTRAP:
+        return "SIGTRAP";
+    default:
+        return "?";
     }
 }
 
@@ -119,8 +127,8 @@ bool WriteReport(int signal, const siginfo_t* info)
     const int fd = open(g_reportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = WriteText(fd, "signal: ") && WriteNumber(fd, static_cast<unsigned>(signal), 10) &&
-              WriteText(fd, " ") && WriteText(fd, SignalName(signal)) && WriteText(fd, "\naddress: 0x") &&
+    bool ok = WriteText(fd, "signal: ") && WriteNumber(fd, static_cast<unsigned>(signal), 10) && WriteText(fd, " ") &&
+              WriteText(fd, SignalName(signal)) && WriteText(fd, "\naddress: 0x") &&
               WriteNumber(fd, reinterpret_cast<std::uintptr_t>(info ? info->si_addr : nullptr), 16) &&
               WriteText(fd, "\nthread: ") && WriteNumber(fd, static_cast<unsigned long long>(gettid()), 10) &&
               WriteText(fd, "\n");

@@ -155,8 +155,7 @@ void CLog::Run()
         ScopedLock guard(&m_lock);
         pending = m_queue.size();
     }
-    while (pending-- > 0 && WriteNextLine()) {
-    }
+    while (pending-- > 0 && WriteNextLine()) {}
 }
 
 bool CLog::WriteNextLine()

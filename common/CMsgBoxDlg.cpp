@@ -48,7 +48,8 @@ long SettleWidth(const std::wstring& text, long step, const CMsgBoxDlg::Measure&
         const SIZE extent = measure(text, width);
         candidate = extent.cx + kMarginX;
         ratio = static_cast<float>(extent.cy + kMarginY) / static_cast<float>(candidate);
-        if (ratio == previous) break;
+        if (ratio == previous)
+            break;
         previous = ratio;
         width += step;
     } while (ratio > 2.0f / 3.0f && width < kMeasureBox);
@@ -61,7 +62,8 @@ CMsgBoxDlg::Layout CMsgBoxDlg::ComputeLayout(MsgBoxVariant variant, const std::w
 {
     const VariantRules rules = RulesOf(variant);
     const SIZE line = measure(message, kMeasureBox);
-    if (line.cx < kMinWidth - kMarginX) return Layout{SIZE{kMinWidth, kShortHeight}, true, message};
+    if (line.cx < kMinWidth - kMarginX)
+        return Layout{SIZE{kMinWidth, kShortHeight}, true, message};
 
     Layout layout{SIZE{}, false, rules.indent + message};
     const long step = std::max(1L, measure(layout.shown, 1).cx);
@@ -70,10 +72,10 @@ CMsgBoxDlg::Layout CMsgBoxDlg::ComputeLayout(MsgBoxVariant variant, const std::w
     if (width < kMinWidth) {
         width = kMinWidth;
         height = kMarginY + measure(layout.shown, kMinWidth - kMarginX).cy;
-    }
-    else if (width > rules.maxWidth) {
+    } else if (width > rules.maxWidth) {
         width = rules.maxWidth;
-        height = measure(layout.shown, rules.maxWidth - kMarginX).cy + kMarginY + (rules.lineHeightsAtMax ? 2 * line.cy : 0);
+        height =
+            measure(layout.shown, rules.maxWidth - kMarginX).cy + kMarginY + (rules.lineHeightsAtMax ? 2 * line.cy : 0);
     }
     layout.size = SIZE{width, std::max(height, kMinHeight)};
     return layout;
@@ -82,7 +84,8 @@ CMsgBoxDlg::Layout CMsgBoxDlg::ComputeLayout(MsgBoxVariant variant, const std::w
 void CMsgBoxDlg::InitWindow()
 {
     duikit::SetWindowLong(GetHWND(), duikit::GWL_STYLE,
-                          duikit::GetWindowLong(GetHWND(), duikit::GWL_STYLE) & ~(duikit::WS_THICKFRAME | duikit::WS_MAXIMIZEBOX));
+                          duikit::GetWindowLong(GetHWND(), duikit::GWL_STYLE) &
+                              ~(duikit::WS_THICKFRAME | duikit::WS_MAXIMIZEBOX));
     m_pCloseBtn = m_pm.FindControl(L"closeBtn");
     m_pMainTab = static_cast<duikit::CTabLayoutUI*>(m_pm.FindControl(L"mainTab"));
     CWinBaseEx::InitWindow();
@@ -99,19 +102,21 @@ SIZE CMsgBoxDlg::MeasureText(const std::wstring& text, long width)
 
 void CMsgBoxDlg::SetMessage(const std::wstring& title, const std::wstring& message, int mode)
 {
-    if (auto* titleLabel = m_pm.FindControl(L"msgTitleLabel")) titleLabel->SetText(title);
+    if (auto* titleLabel = m_pm.FindControl(L"msgTitleLabel"))
+        titleLabel->SetText(title);
     auto* label = static_cast<duikit::CLabelUI*>(m_pm.FindControl(L"msgLabel"));
-    const Layout layout = ComputeLayout(m_variant, message, [this](const std::wstring& text, long width) {
-        return MeasureText(text, width);
-    });
+    const Layout layout = ComputeLayout(
+        m_variant, message, [this](const std::wstring& text, long width) { return MeasureText(text, width); });
     if (label) {
         label->SetText(layout.shown);
-        if (layout.singleLine) label->SetTextStyle(kCentredOneLine);
+        if (layout.singleLine)
+            label->SetTextStyle(kCentredOneLine);
     }
     duikit::RECT frame{};
     duikit::GetWindowRect(GetHWND(), &frame);
     duikit::MoveWindow(GetHWND(), frame.left, frame.top, layout.size.cx, layout.size.cy);
-    if (m_pMainTab) m_pMainTab->SelectItem(mode);
+    if (m_pMainTab)
+        m_pMainTab->SelectItem(mode);
     // The whole box is a caption: it can be dragged anywhere outside its controls.
     m_pm.SetCaptionRect(duikit::RECT{0, 0, 0, layout.size.cy});
 }
@@ -119,11 +124,12 @@ void CMsgBoxDlg::SetMessage(const std::wstring& title, const std::wstring& messa
 void CMsgBoxDlg::OnClick(duikit::TNotifyUI& msg)
 {
     static const std::map<std::wstring, int> kCodes{
-        {L"closeBtn", kMsgBoxClosed}, {L"btnNo", 4},     {L"btnYes", 2},      {L"btnSingleYes", 2},
-        {L"btnCancel", 16},           {L"btnOk", 8},     {L"btnSingleOk", 8},
+        {L"closeBtn", kMsgBoxClosed}, {L"btnNo", 4}, {L"btnYes", 2},      {L"btnSingleYes", 2},
+        {L"btnCancel", 16},           {L"btnOk", 8}, {L"btnSingleOk", 8},
     };
     const auto it = kCodes.find(msg.pSender->GetName());
-    if (it != kCodes.end()) Close(static_cast<duikit::UINT>(it->second));
+    if (it != kCodes.end())
+        Close(static_cast<duikit::UINT>(it->second));
 }
 
 namespace {
@@ -132,7 +138,8 @@ int RunBox(MsgBoxVariant variant, duikit::HWND parent, const std::wstring& windo
            const std::wstring& message, int mode)
 {
     CMsgBoxDlg box(variant);
-    if (!box.Create(parent, windowTitle.c_str(), kBoxStyle, kBoxExStyle)) return 0;
+    if (!box.Create(parent, windowTitle.c_str(), kBoxStyle, kBoxExStyle))
+        return 0;
     box.SetMessage(title, message, mode);
     box.CenterWindow();
     return static_cast<int>(box.ShowModal());
@@ -143,7 +150,8 @@ int RunBox(MsgBoxVariant variant, duikit::HWND parent, const std::wstring& windo
 int ShowMsgBox(duikit::HWND parent, const std::wstring& message, int mode)
 {
     // A box over a hidden window would be orphaned on the screen.
-    if (parent && duikit::IsWindow(parent) && !duikit::IsWindowVisible(parent)) duikit::ShowWindow(parent, duikit::SW_SHOW);
+    if (parent && duikit::IsWindow(parent) && !duikit::IsWindowVisible(parent))
+        duikit::ShowWindow(parent, duikit::SW_SHOW);
     return RunBox(MsgBoxVariant::Converter, parent, L"提示", L"提示", message, mode);
 }
 

@@ -15,11 +15,11 @@ class CTabLayoutUI;
 enum class MsgBoxVariant { Converter, Installer };
 
 // Button rows (SetMessage mode) and the codes their buttons return.
-constexpr int kMsgBoxYesNo = 0;        // "否" 4, "是" 2
-constexpr int kMsgBoxSingleYes = 1;    // "是" 2
-constexpr int kMsgBoxCancelOk = 2;     // "取消" 16, "确定" 8
-constexpr int kMsgBoxSingleOk = 3;     // "确定" 8
-constexpr int kMsgBoxClosed = 1;       // the title bar's close button, in every row
+constexpr int kMsgBoxYesNo = 0;      // "否" 4, "是" 2
+constexpr int kMsgBoxSingleYes = 1;  // "是" 2
+constexpr int kMsgBoxCancelOk = 2;   // "取消" 16, "确定" 8
+constexpr int kMsgBoxSingleOk = 3;   // "确定" 8
+constexpr int kMsgBoxClosed = 1;     // the title bar's close button, in every row
 
 // The skinned modal message box: it sizes itself to its message so that long
 // texts get a pleasant shape, and returns the code of the button that closed it.

@@ -15,19 +15,37 @@ const SkinInfo kSkins[] = {
     {L"UpdateSkin/", L"UpdateSkin.zip", 103, 102},
 };
 
-const SkinInfo& Current() { return CWinBaseEx::GetSkinInfo(g_program); }
+const SkinInfo& Current()
+{
+    return CWinBaseEx::GetSkinInfo(g_program);
+}
 
 }  // namespace
 
-CWinBaseEx::~CWinBaseEx() { delete m_pShadow; }
+CWinBaseEx::~CWinBaseEx()
+{
+    delete m_pShadow;
+}
 
-void CWinBaseEx::SetProgram(SkinProgram program) { g_program = program; }
+void CWinBaseEx::SetProgram(SkinProgram program)
+{
+    g_program = program;
+}
 
-SkinProgram CWinBaseEx::GetProgram() { return g_program; }
+SkinProgram CWinBaseEx::GetProgram()
+{
+    return g_program;
+}
 
-const SkinInfo& CWinBaseEx::GetSkinInfo(SkinProgram program) { return kSkins[static_cast<int>(program)]; }
+const SkinInfo& CWinBaseEx::GetSkinInfo(SkinProgram program)
+{
+    return kSkins[static_cast<int>(program)];
+}
 
-std::wstring CWinBaseEx::GetSkinFolder() { return Current().folder; }
+std::wstring CWinBaseEx::GetSkinFolder()
+{
+    return Current().folder;
+}
 
 duikit::UINT CWinBaseEx::GetResourceType() const
 {
@@ -36,14 +54,21 @@ duikit::UINT CWinBaseEx::GetResourceType() const
     return embedded ? duikit::UILIB_ZIPRESOURCE : duikit::UILIB_FILE;
 }
 
-std::wstring CWinBaseEx::GetZIPFileName() const { return Current().zipName; }
+std::wstring CWinBaseEx::GetZIPFileName() const
+{
+    return Current().zipName;
+}
 
-duikit::UINT CWinBaseEx::GetResourceID() const { return Current().zipResourceId; }
+duikit::UINT CWinBaseEx::GetResourceID() const
+{
+    return Current().zipResourceId;
+}
 
 void CWinBaseEx::InitWindow()
 {
     SetIcon(Current().iconResourceId);
-    if (m_pShadow) return;
+    if (m_pShadow)
+        return;
     m_pShadow = new duikit::CWndShadow;
     m_pShadow->Create(GetHWND());
     m_pShadow->SetImage(L"shadow.png", duikit::RECT{16, 16, 16, 16}, duikit::RECT{0, 0, 0, 0});
@@ -52,7 +77,8 @@ void CWinBaseEx::InitWindow()
 duikit::LRESULT CWinBaseEx::MessageHandler(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
                                            bool& bHandled)
 {
-    const bool enterOrEscape = uMsg == duikit::WM_KEYDOWN && (wParam == duikit::VK_RETURN || wParam == duikit::VK_ESCAPE);
+    const bool enterOrEscape =
+        uMsg == duikit::WM_KEYDOWN && (wParam == duikit::VK_RETURN || wParam == duikit::VK_ESCAPE);
     if (enterOrEscape) {
         bHandled = false;
         return 0;

@@ -35,8 +35,8 @@ DateKey ParseDateKey(const std::string& name)
             break;
         if (error == std::errc::result_out_of_range)
             value = *cursor == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-        key[i] = static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                        std::numeric_limits<int>::max()));
+        key[i] = static_cast<int>(
+            std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         cursor = next;
     }
     return key;
@@ -75,9 +75,8 @@ void DeleteOldLogs(const std::string& folder, size_t keep)
         dated.push_back({ParseDateKey(name), std::move(name)});
     // Equal keys fall back to the name, so the choice does not depend on
     // the order the walk found them in.
-    std::sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) {
-        return a.key != b.key ? a.key > b.key : a.name > b.name;
-    });
+    std::sort(dated.begin(), dated.end(),
+              [](const Dated& a, const Dated& b) { return a.key != b.key ? a.key > b.key : a.name > b.name; });
 
     // unlink, not remove: a folder that happens to carry an old name stays.
     for (size_t i = keep; i < dated.size(); ++i)

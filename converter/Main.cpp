@@ -40,7 +40,8 @@ void RunMainWindow(const std::wstring& appName, const std::wstring& configPath)
     mainDlg->ShowWindow(true, true);
     duikit::CPaintManagerUI::MessageLoop();
     // Destroying the window ends the conversion workers before ImageMagick goes.
-    if (duikit::IsWindow(hwnd)) duikit::DestroyWindow(hwnd);
+    if (duikit::IsWindow(hwnd))
+        duikit::DestroyWindow(hwnd);
     duikit::PumpPendingMessages();
 }
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::wstring appName = ReadAppName();
-    if (EnsureSingleInstance(appName)) return 0;
+    if (EnsureSingleInstance(appName))
+        return 0;
     RunUpdateFlag = ParseRunUpdateArgs(std::vector<std::string>(argv, argv + argc));
 
     const std::wstring programFolder = GetModuleDir();
@@ -95,7 +97,8 @@ int main(int argc, char** argv)
             WriteLog(3, L"Main.cpp", __LINE__, L"WinMain", L"%s web view unavailable: %s", L"WinMain",
                      AnsiToWide(webView.Problem()));
         // The background update check starts here when RunUpdateFlag is set.
-        if (RunUpdateFlag) checkUpdate.StartCheckDownUpdatePackThread();
+        if (RunUpdateFlag)
+            checkUpdate.StartCheckDownUpdatePackThread();
         RunMainWindow(appName, configPath);
         webView.Shutdown();
     }

@@ -18,7 +18,8 @@ bool ReadLayout(std::wstring_view xml, std::vector<unsigned char>& bytes, std::w
         bytes.assign(utf8.begin(), utf8.end());
         return true;
     }
-    if (CPaintManagerUI::LoadResource(std::wstring(xml), bytes)) return true;
+    if (CPaintManagerUI::LoadResource(std::wstring(xml), bytes))
+        return true;
     error = L"layout not found in the skin: " + std::wstring(xml);
     return false;
 }
@@ -28,8 +29,8 @@ bool ReadLayout(std::wstring_view xml, std::vector<unsigned char>& bytes, std::w
 CDialogBuilder::CDialogBuilder() = default;
 CDialogBuilder::~CDialogBuilder() = default;
 
-CControlUI* CDialogBuilder::Create(std::wstring_view xml, IDialogBuilderCallback* callback,
-                                   CPaintManagerUI* manager, CControlUI* parent)
+CControlUI* CDialogBuilder::Create(std::wstring_view xml, IDialogBuilderCallback* callback, CPaintManagerUI* manager,
+                                   CControlUI* parent)
 {
     m_error.clear();
     std::vector<unsigned char> bytes;
@@ -55,7 +56,8 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
 
 bool CDialogBuilder::ApplyWindowSettings(CPaintManagerUI* manager) const
 {
-    if (!m_document || !manager) return false;
+    if (!m_document || !manager)
+        return false;
     m_document->ApplyWindowSettings(manager);
     return true;
 }

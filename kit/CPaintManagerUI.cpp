@@ -35,7 +35,8 @@ constexpr UINT kToolTipDelay = 500;
 
 std::wstring WithSlash(std::wstring path)
 {
-    if (!path.empty() && path.back() != L'/') path += L'/';
+    if (!path.empty() && path.back() != L'/')
+        path += L'/';
     return path;
 }
 
@@ -54,16 +55,26 @@ DWORD Timestamp()
 Qt::CursorShape ShapeOf(int cursorId)
 {
     switch (cursorId) {
-    case IDC_IBEAM: return Qt::IBeamCursor;
-    case IDC_WAIT: return Qt::WaitCursor;
-    case IDC_SIZENWSE: return Qt::SizeFDiagCursor;
-    case IDC_SIZENESW: return Qt::SizeBDiagCursor;
-    case IDC_SIZEWE: return Qt::SizeHorCursor;
-    case IDC_SIZENS: return Qt::SizeVerCursor;
-    case IDC_SIZEALL: return Qt::SizeAllCursor;
-    case IDC_HAND: return Qt::PointingHandCursor;
-    case IDC_HELP: return Qt::WhatsThisCursor;
-    default: return Qt::ArrowCursor;
+    case IDC_IBEAM:
+        return Qt::IBeamCursor;
+    case IDC_WAIT:
+        return Qt::WaitCursor;
+    case IDC_SIZENWSE:
+        return Qt::SizeFDiagCursor;
+    case IDC_SIZENESW:
+        return Qt::SizeBDiagCursor;
+    case IDC_SIZEWE:
+        return Qt::SizeHorCursor;
+    case IDC_SIZENS:
+        return Qt::SizeVerCursor;
+    case IDC_SIZEALL:
+        return Qt::SizeAllCursor;
+    case IDC_HAND:
+        return Qt::PointingHandCursor;
+    case IDC_HELP:
+        return Qt::WhatsThisCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -72,7 +83,10 @@ CControlUI* MatchName(CControlUI* control, void* data)
     return control->GetName() == *static_cast<std::wstring_view*>(data) ? control : nullptr;
 }
 
-CControlUI* MatchAny(CControlUI* control, void*) { return control; }
+CControlUI* MatchAny(CControlUI* control, void*)
+{
+    return control;
+}
 
 }  // namespace
 
@@ -84,7 +98,10 @@ void CPaintManagerUI::SetInstance(HINSTANCE hInstance)
     detail::CKitApplication::Instance();
 }
 
-HINSTANCE CPaintManagerUI::GetInstance() { return g_instance; }
+HINSTANCE CPaintManagerUI::GetInstance()
+{
+    return g_instance;
+}
 
 std::wstring CPaintManagerUI::GetInstancePath()
 {
@@ -99,7 +116,10 @@ void CPaintManagerUI::SetResourcePath(const std::wstring& path)
     detail::CResourceStore::Instance().SetFolder(WithSlash(path));
 }
 
-std::wstring CPaintManagerUI::GetResourcePath() { return detail::CResourceStore::Instance().Folder(); }
+std::wstring CPaintManagerUI::GetResourcePath()
+{
+    return detail::CResourceStore::Instance().Folder();
+}
 
 bool CPaintManagerUI::SetResourceZip(const void* data, std::size_t size)
 {
@@ -111,9 +131,15 @@ bool CPaintManagerUI::SetResourceZip(const std::wstring& zipPath)
     return detail::CResourceStore::Instance().SetZipFile(zipPath);
 }
 
-void CPaintManagerUI::ClearResourceZip() { detail::CResourceStore::Instance().ClearZip(); }
+void CPaintManagerUI::ClearResourceZip()
+{
+    detail::CResourceStore::Instance().ClearZip();
+}
 
-bool CPaintManagerUI::IsResourceZip() { return detail::CResourceStore::Instance().HasZip(); }
+bool CPaintManagerUI::IsResourceZip()
+{
+    return detail::CResourceStore::Instance().HasZip();
+}
 
 bool CPaintManagerUI::LoadResource(const std::wstring& name, std::vector<unsigned char>& bytes)
 {
@@ -135,13 +161,13 @@ CPaintManagerUI::CPaintManagerUI()
     : m_fonts(std::make_unique<detail::CFontTable>()),
       m_hostPainter(std::make_unique<detail::CHostPainter>(this)),
       m_timers(new detail::CTimerSet([this](const void* owner, UINT_PTR id) { OnTimer(owner, id); }))
-{
-}
+{}
 
 CPaintManagerUI::~CPaintManagerUI()
 {
     *m_alive = false;
-    if (detail::CHostWidget* host = HostOf(m_hWnd)) host->SetPainter(nullptr);
+    if (detail::CHostWidget* host = HostOf(m_hWnd))
+        host->SetPainter(nullptr);
     m_timers->Clear();
     m_timers->deleteLater();
     delete m_root;
@@ -152,12 +178,14 @@ CPaintManagerUI::~CPaintManagerUI()
 void CPaintManagerUI::Init(HWND hWnd)
 {
     m_hWnd = hWnd;
-    if (detail::CHostWidget* host = HostOf(hWnd)) host->SetPainter(m_hostPainter.get());
+    if (detail::CHostWidget* host = HostOf(hWnd))
+        host->SetPainter(m_hostPainter.get());
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* root)
 {
-    if (!root) return false;
+    if (!root)
+        return false;
     m_focus = m_hover = m_captured = nullptr;
     delete m_root;
     m_root = root;
@@ -170,14 +198,16 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root)
 CControlUI* CPaintManagerUI::DetachRoot()
 {
     CControlUI* root = m_root;
-    if (root) ReapObjects(root);
+    if (root)
+        ReapObjects(root);
     m_root = nullptr;
     return root;
 }
 
 bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent)
 {
-    if (!control) return false;
+    if (!control)
+        return false;
     control->SetManager(this, parent, true);
     NeedUpdate();
     return true;
@@ -186,15 +216,19 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent)
 bool CPaintManagerUI::IsInSubtree(const CControlUI* control, const CControlUI* root) const
 {
     for (; control; control = control->GetParent())
-        if (control == root) return true;
+        if (control == root)
+            return true;
     return false;
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control)
 {
-    if (IsInSubtree(m_focus, control)) m_focus = nullptr;
-    if (IsInSubtree(m_hover, control)) m_hover = nullptr;
-    if (IsInSubtree(m_captured, control)) m_captured = nullptr;
+    if (IsInSubtree(m_focus, control))
+        m_focus = nullptr;
+    if (IsInSubtree(m_hover, control))
+        m_hover = nullptr;
+    if (IsInSubtree(m_captured, control))
+        m_captured = nullptr;
     KillTimer(control);
     std::erase(m_delayedCleanup, control);
 }
@@ -202,10 +236,12 @@ void CPaintManagerUI::ReapObjects(CControlUI* control)
 void CPaintManagerUI::AddDelayedCleanup(CControlUI* control)
 {
     m_delayedCleanup.push_back(control);
-    if (m_delayedCleanup.size() > 1) return;
+    if (m_delayedCleanup.size() > 1)
+        return;
     std::weak_ptr<bool> alive = m_alive;
     QTimer::singleShot(0, m_timers, [this, alive] {
-        if (auto flag = alive.lock(); flag && *flag) FlushDelayedCleanup();
+        if (auto flag = alive.lock(); flag && *flag)
+            FlushDelayedCleanup();
     });
 }
 
@@ -213,7 +249,8 @@ void CPaintManagerUI::FlushDelayedCleanup()
 {
     std::vector<CControlUI*> doomed;
     doomed.swap(m_delayedCleanup);
-    for (CControlUI* control : doomed) delete control;
+    for (CControlUI* control : doomed)
+        delete control;
 }
 
 void CPaintManagerUI::SetInitSize(long cx, long cy)
@@ -229,18 +266,26 @@ void CPaintManagerUI::SetInitSize(long cx, long cy)
 void CPaintManagerUI::SetMinInfo(long cx, long cy)
 {
     m_minInfo = SIZE{cx, cy};
-    if (detail::CHostWidget* host = HostOf(m_hWnd)) host->setMinimumSize(static_cast<int>(cx), static_cast<int>(cy));
+    if (detail::CHostWidget* host = HostOf(m_hWnd))
+        host->setMinimumSize(static_cast<int>(cx), static_cast<int>(cy));
 }
 
 void CPaintManagerUI::SetLayeredOpacity(BYTE opacity)
 {
     m_opacity = opacity;
-    if (detail::CHostWidget* host = HostOf(m_hWnd)) host->setWindowOpacity(opacity / 255.0);
+    if (detail::CHostWidget* host = HostOf(m_hWnd))
+        host->setWindowOpacity(opacity / 255.0);
 }
 
-void CPaintManagerUI::AddFont(int id, const TFontInfo& info, bool isDefault) { m_fonts->Add(id, info, isDefault); }
+void CPaintManagerUI::AddFont(int id, const TFontInfo& info, bool isDefault)
+{
+    m_fonts->Add(id, info, isDefault);
+}
 
-const TFontInfo& CPaintManagerUI::GetFontInfo(int id) const { return m_fonts->Info(id); }
+const TFontInfo& CPaintManagerUI::GetFontInfo(int id) const
+{
+    return m_fonts->Info(id);
+}
 
 void CPaintManagerUI::AddDefaultAttributeList(std::wstring_view controlClass, std::wstring_view attributes)
 {
@@ -275,13 +320,16 @@ CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, POINT pt)
 
 void CPaintManagerUI::Invalidate()
 {
-    if (detail::CHostWidget* host = HostOf(m_hWnd)) host->update();
+    if (detail::CHostWidget* host = HostOf(m_hWnd))
+        host->update();
 }
 
 void CPaintManagerUI::Invalidate(const RECT& rc)
 {
-    if (IsRectEmpty(rc)) return;
-    if (detail::CHostWidget* host = HostOf(m_hWnd)) host->update(detail::ToQRect(rc));
+    if (IsRectEmpty(rc))
+        return;
+    if (detail::CHostWidget* host = HostOf(m_hWnd))
+        host->update(detail::ToQRect(rc));
 }
 
 void CPaintManagerUI::NeedUpdate()
@@ -292,10 +340,12 @@ void CPaintManagerUI::NeedUpdate()
 
 void CPaintManagerUI::UpdateLayout()
 {
-    if (!m_root || !m_updateNeeded) return;
+    if (!m_root || !m_updateNeeded)
+        return;
     m_updateNeeded = false;
     RECT client{};
-    if (!GetClientRect(m_hWnd, &client)) return;
+    if (!GetClientRect(m_hWnd, &client))
+        return;
     m_root->SetPos(client, false);
 }
 
@@ -303,37 +353,50 @@ void CPaintManagerUI::Paint(HDC hDC, const RECT& rcPaint)
 {
     UpdateLayout();
     detail::ToPainter(hDC)->fillRect(detail::ToQRect(rcPaint), Qt::white);
-    if (m_root) m_root->DoPaint(hDC, rcPaint, nullptr);
+    if (m_root)
+        m_root->DoPaint(hDC, rcPaint, nullptr);
 }
 
 void CPaintManagerUI::SetFocus(CControlUI* control)
 {
-    if (control == m_focus) return;
+    if (control == m_focus)
+        return;
     CControlUI* old = m_focus;
     m_focus = control;
-    if (old) Deliver(old, UIEVENT_KILLFOCUS, m_mousePos);
-    if (control && control == m_focus) Deliver(control, UIEVENT_SETFOCUS, m_mousePos);
+    if (old)
+        Deliver(old, UIEVENT_KILLFOCUS, m_mousePos);
+    if (control && control == m_focus)
+        Deliver(control, UIEVENT_SETFOCUS, m_mousePos);
 }
 
 void CPaintManagerUI::SetCursor(int cursorId)
 {
-    if (detail::CHostWidget* host = HostOf(m_hWnd)) host->setCursor(ShapeOf(cursorId));
+    if (detail::CHostWidget* host = HostOf(m_hWnd))
+        host->setCursor(ShapeOf(cursorId));
 }
 
 bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT milliseconds)
 {
-    if (!control) return false;
+    if (!control)
+        return false;
     m_timers->Start(control, id, milliseconds);
     return true;
 }
 
-bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id) { return m_timers->Stop(control, id); }
+bool CPaintManagerUI::KillTimer(CControlUI* control, UINT id)
+{
+    return m_timers->Stop(control, id);
+}
 
-void CPaintManagerUI::KillTimer(CControlUI* control) { m_timers->StopAll(control); }
+void CPaintManagerUI::KillTimer(CControlUI* control)
+{
+    m_timers->StopAll(control);
+}
 
 void CPaintManagerUI::OnTimer(const void* owner, UINT_PTR id)
 {
-    if (owner == this) return ShowToolTip();
+    if (owner == this)
+        return ShowToolTip();
     // Keys are live controls: a control's timers die with it.
     auto* control = static_cast<CControlUI*>(const_cast<void*>(owner));
     Deliver(control, UIEVENT_TIMER, m_mousePos, id);
@@ -342,7 +405,8 @@ void CPaintManagerUI::OnTimer(const void* owner, UINT_PTR id)
 bool CPaintManagerUI::AddOptionGroup(std::wstring_view group, CControlUI* control)
 {
     auto& members = m_optionGroups[std::wstring(group)];
-    if (std::find(members.begin(), members.end(), control) != members.end()) return false;
+    if (std::find(members.begin(), members.end(), control) != members.end())
+        return false;
     members.push_back(control);
     return true;
 }
@@ -356,17 +420,22 @@ std::vector<CControlUI*> CPaintManagerUI::GetOptionGroup(std::wstring_view group
 void CPaintManagerUI::RemoveOptionGroup(std::wstring_view group, CControlUI* control)
 {
     const auto it = m_optionGroups.find(std::wstring(group));
-    if (it != m_optionGroups.end()) std::erase(it->second, control);
+    if (it != m_optionGroups.end())
+        std::erase(it->second, control);
 }
 
 bool CPaintManagerUI::AddNotifier(INotifyUI* notifier)
 {
-    if (!notifier || std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end()) return false;
+    if (!notifier || std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end())
+        return false;
     m_notifiers.push_back(notifier);
     return true;
 }
 
-bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) { return std::erase(m_notifiers, notifier) > 0; }
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier)
+{
+    return std::erase(m_notifiers, notifier) > 0;
+}
 
 void CPaintManagerUI::SendNotify(TNotifyUI& msg)
 {
@@ -374,7 +443,8 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg)
     msg.dwTimestamp = Timestamp();
     const std::vector<INotifyUI*> notifiers = m_notifiers;
     for (INotifyUI* notifier : notifiers)
-        if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end()) notifier->Notify(msg);
+        if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end())
+            notifier->Notify(msg);
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* control, std::wstring_view type, WPARAM wParam, LPARAM lParam)
@@ -389,24 +459,32 @@ void CPaintManagerUI::SendNotify(CControlUI* control, std::wstring_view type, WP
 
 bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter)
 {
-    if (std::find(m_preFilters.begin(), m_preFilters.end(), filter) != m_preFilters.end()) return false;
+    if (std::find(m_preFilters.begin(), m_preFilters.end(), filter) != m_preFilters.end())
+        return false;
     m_preFilters.push_back(filter);
     return true;
 }
 
-bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) { return std::erase(m_preFilters, filter) > 0; }
+bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter)
+{
+    return std::erase(m_preFilters, filter) > 0;
+}
 
 bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter)
 {
-    if (std::find(m_filters.begin(), m_filters.end(), filter) != m_filters.end()) return false;
+    if (std::find(m_filters.begin(), m_filters.end(), filter) != m_filters.end())
+        return false;
     m_filters.push_back(filter);
     return true;
 }
 
-bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) { return std::erase(m_filters, filter) > 0; }
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter)
+{
+    return std::erase(m_filters, filter) > 0;
+}
 
-bool CPaintManagerUI::RunFilters(const std::vector<IMessageFilterUI*>& filters, UINT uMsg, WPARAM wParam,
-                                 LPARAM lParam, LRESULT& lRes)
+bool CPaintManagerUI::RunFilters(const std::vector<IMessageFilterUI*>& filters, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                 LRESULT& lRes)
 {
     const std::vector<IMessageFilterUI*> snapshot = filters;
     for (IMessageFilterUI* filter : snapshot) {
@@ -422,9 +500,12 @@ bool CPaintManagerUI::RunFilters(const std::vector<IMessageFilterUI*>& filters, 
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes)
 {
-    if (!m_hWnd) return false;
-    if (RunFilters(m_preFilters, uMsg, wParam, lParam, lRes)) return true;
-    if (RunFilters(m_filters, uMsg, wParam, lParam, lRes)) return true;
+    if (!m_hWnd)
+        return false;
+    if (RunFilters(m_preFilters, uMsg, wParam, lParam, lRes))
+        return true;
+    if (RunFilters(m_filters, uMsg, wParam, lParam, lRes))
+        return true;
     switch (uMsg) {
     case WM_SIZE:
         NeedUpdate();
@@ -441,7 +522,8 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
 
 bool CPaintManagerUI::RouteKey(UINT uMsg, WPARAM wParam)
 {
-    if (!m_focus) return false;
+    if (!m_focus)
+        return false;
     const int type = uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : uMsg == WM_KEYUP ? UIEVENT_KEYUP : UIEVENT_CHAR;
     TEventUI event;
     event.Type = type;
@@ -477,7 +559,8 @@ bool CPaintManagerUI::RouteMouse(UINT uMsg, WPARAM wParam, LPARAM lParam)
         OnButtonDown(pt, wParam, UIEVENT_RBUTTONDOWN);
         break;
     case WM_RBUTTONUP:
-        if (CControlUI* control = FindControl(pt)) Deliver(control, UIEVENT_CONTEXTMENU, pt, wParam);
+        if (CControlUI* control = FindControl(pt))
+            Deliver(control, UIEVENT_CONTEXTMENU, pt, wParam);
         break;
     case WM_MOUSEWHEEL:
         OnWheel(wParam, lParam);
@@ -503,46 +586,56 @@ void CPaintManagerUI::Deliver(CControlUI* control, int type, POINT pt, WPARAM wP
 
 void CPaintManagerUI::SetHover(CControlUI* control, POINT pt, WPARAM keys)
 {
-    if (control == m_hover) return;
+    if (control == m_hover)
+        return;
     CControlUI* old = m_hover;
     m_hover = control;
-    if (old) Deliver(old, UIEVENT_MOUSELEAVE, pt, 0, 0, static_cast<WORD>(keys));
+    if (old)
+        Deliver(old, UIEVENT_MOUSELEAVE, pt, 0, 0, static_cast<WORD>(keys));
     QToolTip::hideText();
     m_timers->Stop(this, kToolTipTimer);
-    if (!m_hover) return;
+    if (!m_hover)
+        return;
     Deliver(m_hover, UIEVENT_MOUSEENTER, pt, 0, 0, static_cast<WORD>(keys));
-    if (m_hover && !m_hover->GetToolTip().empty()) m_timers->Start(this, kToolTipTimer, kToolTipDelay);
+    if (m_hover && !m_hover->GetToolTip().empty())
+        m_timers->Start(this, kToolTipTimer, kToolTipDelay);
 }
 
 void CPaintManagerUI::ShowToolTip()
 {
     m_timers->Stop(this, kToolTipTimer);
     detail::CHostWidget* host = HostOf(m_hWnd);
-    if (m_hover && host) QToolTip::showText(QCursor::pos(), detail::ToQString(m_hover->GetToolTip()), host);
+    if (m_hover && host)
+        QToolTip::showText(QCursor::pos(), detail::ToQString(m_hover->GetToolTip()), host);
 }
 
 void CPaintManagerUI::OnMouseMove(POINT pt, WPARAM keys)
 {
     UpdateLayout();
     m_mousePos = pt;
-    if (m_captured) return Deliver(m_captured, UIEVENT_MOUSEMOVE, pt, 0, 0, static_cast<WORD>(keys));
+    if (m_captured)
+        return Deliver(m_captured, UIEVENT_MOUSEMOVE, pt, 0, 0, static_cast<WORD>(keys));
     SetHover(FindControl(pt), pt, keys);
-    if (!m_hover) return SetCursor(IDC_ARROW);
+    if (!m_hover)
+        return SetCursor(IDC_ARROW);
     SetCursor(IDC_ARROW);
     Deliver(m_hover, UIEVENT_SETCURSOR, pt);
-    if (m_hover) Deliver(m_hover, UIEVENT_MOUSEMOVE, pt, 0, 0, static_cast<WORD>(keys));
+    if (m_hover)
+        Deliver(m_hover, UIEVENT_MOUSEMOVE, pt, 0, 0, static_cast<WORD>(keys));
 }
 
 void CPaintManagerUI::OnMouseLeave()
 {
-    if (m_captured) return;
+    if (m_captured)
+        return;
     SetHover(nullptr, m_mousePos, 0);
 }
 
 bool CPaintManagerUI::InCaption(POINT pt, CControlUI* under) const
 {
     RECT client{};
-    if (m_rcCaption.bottom <= 0 || !GetClientRect(m_hWnd, &client)) return false;
+    if (m_rcCaption.bottom <= 0 || !GetClientRect(m_hWnd, &client))
+        return false;
     const RECT caption{m_rcCaption.left, m_rcCaption.top, client.right - m_rcCaption.right, m_rcCaption.bottom};
     return PtInRect(caption, pt) && (!under || under->GetControlFlags() == 0);
 }
@@ -555,12 +648,15 @@ void CPaintManagerUI::OnButtonDown(POINT pt, WPARAM keys, int eventType)
     if (eventType == UIEVENT_BUTTONDOWN && InCaption(pt, control)) {
         POINT screen = pt;
         ClientToScreen(m_hWnd, &screen);
-        if (detail::CHostWidget* host = HostOf(m_hWnd)) host->BeginDrag(QPoint(screen.x, screen.y));
+        if (detail::CHostWidget* host = HostOf(m_hWnd))
+            host->BeginDrag(QPoint(screen.x, screen.y));
         return;
     }
-    if (!control) return SetFocus(nullptr);
+    if (!control)
+        return SetFocus(nullptr);
     SetFocus(control);
-    if (eventType != UIEVENT_RBUTTONDOWN) m_captured = control;
+    if (eventType != UIEVENT_RBUTTONDOWN)
+        m_captured = control;
     Deliver(control, eventType, pt, 0, 0, static_cast<WORD>(keys));
 }
 
@@ -569,7 +665,8 @@ void CPaintManagerUI::OnButtonUp(POINT pt, WPARAM keys)
     m_mousePos = pt;
     CControlUI* captured = m_captured;
     m_captured = nullptr;
-    if (captured) Deliver(captured, UIEVENT_BUTTONUP, pt, 0, 0, static_cast<WORD>(keys));
+    if (captured)
+        Deliver(captured, UIEVENT_BUTTONUP, pt, 0, 0, static_cast<WORD>(keys));
 }
 
 void CPaintManagerUI::OnWheel(WPARAM wParam, LPARAM lParam)
@@ -577,7 +674,8 @@ void CPaintManagerUI::OnWheel(WPARAM wParam, LPARAM lParam)
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(m_hWnd, &pt);
     UpdateLayout();
-    if (CControlUI* control = FindControl(pt)) Deliver(control, UIEVENT_SCROLLWHEEL, pt, wParam);
+    if (CControlUI* control = FindControl(pt))
+        Deliver(control, UIEVENT_SCROLLWHEEL, pt, wParam);
 }
 
 }  // namespace duikit

@@ -42,7 +42,8 @@ CPixelImage CPixelImage::LoadPng(const std::string& path)
 
 bool CPixelImage::SavePng(const std::string& path) const
 {
-    if (IsEmpty()) return false;
+    if (IsEmpty())
+        return false;
     const QImage image(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4, QImage::Format_ARGB32);
     return image.save(QString::fromStdString(path), "PNG");
 }

@@ -8,7 +8,8 @@ namespace duikit {
 
 CRenderClip::CRenderClip(HDC hDC, const RECT& rc, long roundWidth, long roundHeight) : m_hDC(hDC)
 {
-    if (!hDC) return;
+    if (!hDC)
+        return;
     QPainter* p = detail::ToPainter(hDC);
     p->save();
     if (roundWidth <= 0 && roundHeight <= 0) {
@@ -23,7 +24,8 @@ CRenderClip::CRenderClip(HDC hDC, const RECT& rc, long roundWidth, long roundHei
 
 CRenderClip::~CRenderClip()
 {
-    if (m_hDC) detail::ToPainter(m_hDC)->restore();
+    if (m_hDC)
+        detail::ToPainter(m_hDC)->restore();
 }
 
 }  // namespace duikit

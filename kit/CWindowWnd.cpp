@@ -28,7 +28,10 @@ thread_local DispatchFrame* t_frame = nullptr;
 constexpr int kDefaultWidth = 300;
 constexpr int kDefaultHeight = 200;
 
-int OrDefault(int value, int fallback) { return value == CW_USEDEFAULT ? fallback : value; }
+int OrDefault(int value, int fallback)
+{
+    return value == CW_USEDEFAULT ? fallback : value;
+}
 
 detail::CHostWidget* HostOf(HWND hwnd)
 {
@@ -42,7 +45,8 @@ CWindowWnd::~CWindowWnd()
 {
     // Deleted while its window still exists: the window goes away without
     // calling back into this half-destroyed object.
-    if (m_hWnd && !m_destroyed) DetachHost();
+    if (m_hWnd && !m_destroyed)
+        DetachHost();
 }
 
 HWND CWindowWnd::Create(HWND hwndParent, const wchar_t* pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT& rc)
@@ -50,31 +54,36 @@ HWND CWindowWnd::Create(HWND hwndParent, const wchar_t* pstrName, DWORD dwStyle,
     return Create(hwndParent, pstrName, dwStyle, dwExStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
 }
 
-HWND CWindowWnd::Create(HWND hwndParent, const wchar_t* pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y,
-                        int cx, int cy)
+HWND CWindowWnd::Create(HWND hwndParent, const wchar_t* pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx,
+                        int cy)
 {
-    if (m_hWnd) return nullptr;
+    if (m_hWnd)
+        return nullptr;
     detail::CKitApplication::Instance();
     m_widget = new detail::CHostWidget(this, dwStyle, dwExStyle);
     m_hWnd = detail::CWindowTable::Instance().AddLocal(this, m_widget);
     m_widget->Attach(m_hWnd);
     m_widget->SetOwner(hwndParent, HostOf(hwndParent));
     m_widget->setWindowTitle(detail::ToQString(pstrName ? pstrName : L""));
-    m_widget->setGeometry(OrDefault(x, 100), OrDefault(y, 100), OrDefault(cx, kDefaultWidth), OrDefault(cy, kDefaultHeight));
+    m_widget->setGeometry(OrDefault(x, 100), OrDefault(y, 100), OrDefault(cx, kDefaultWidth),
+                          OrDefault(cy, kDefaultHeight));
     const HWND hwnd = m_hWnd;
     if (Dispatch(WM_CREATE, 0, 0) == -1) {
         DestroyWindow(hwnd);
         return nullptr;
     }
-    if (!IsWindow(hwnd)) return nullptr;
+    if (!IsWindow(hwnd))
+        return nullptr;
     m_widget->RefreshListener();
-    if (dwStyle & WS_VISIBLE) ::duikit::ShowWindow(hwnd, SW_SHOW);
+    if (dwStyle & WS_VISIBLE)
+        ::duikit::ShowWindow(hwnd, SW_SHOW);
     return hwnd;
 }
 
 void CWindowWnd::CenterWindow()
 {
-    if (!m_widget) return;
+    if (!m_widget)
+        return;
     const QRect frame = m_widget->frameGeometry();
     detail::CHostWidget* owner = HostOf(m_widget->Owner());
     const QScreen* screen = m_widget->screen() ? m_widget->screen() : QGuiApplication::primaryScreen();
@@ -93,10 +102,12 @@ void CWindowWnd::ShowWindow(bool bShow, bool bTakeFocus)
 
 UINT CWindowWnd::ShowModal()
 {
-    if (!m_widget) return 0;
+    if (!m_widget)
+        return 0;
     const HWND owner = m_widget->Owner();
     const bool disableOwner = IsWindow(owner) && IsWindowEnabled(owner);
-    if (disableOwner) EnableWindow(owner, false);
+    if (disableOwner)
+        EnableWindow(owner, false);
     detail::CModalLoop loop;
     m_modal = &loop;
     ShowWindow(true, true);
@@ -109,16 +120,21 @@ UINT CWindowWnd::ShowModal()
     return loop.result;
 }
 
-void CWindowWnd::Close(UINT nRet) { PostMessage(WM_CLOSE, nRet, 0); }
+void CWindowWnd::Close(UINT nRet)
+{
+    PostMessage(WM_CLOSE, nRet, 0);
+}
 
 void CWindowWnd::SetIcon(UINT nRes)
 {
-    if (m_widget) m_widget->setWindowIcon(detail::IconFromResource(nRes));
+    if (m_widget)
+        m_widget->setWindowIcon(detail::IconFromResource(nRes));
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy)
 {
-    if (!m_widget) return;
+    if (!m_widget)
+        return;
     m_widget->resize(cx < 0 ? m_widget->width() : cx, cy < 0 ? m_widget->height() : cy);
 }
 
@@ -140,7 +156,8 @@ LRESULT CWindowWnd::Dispatch(UINT uMsg, WPARAM wParam, LPARAM lParam, bool* reac
     const LRESULT result = HandleMessage(uMsg, wParam, lParam);
     --m_dispatchDepth;
     t_frame = frame.outer;
-    if (reachedDefault) *reachedDefault = frame.reachedDefault;
+    if (reachedDefault)
+        *reachedDefault = frame.reachedDefault;
     FinishIfDestroyed();  // may delete this
     return result;
 }
@@ -154,10 +171,12 @@ void CWindowWnd::OnFinalMessage(HWND) {}
 
 LRESULT CWindowWnd::DefWindowProc(UINT uMsg, WPARAM wParam, LPARAM)
 {
-    if (t_frame) t_frame->reachedDefault = true;
+    if (t_frame)
+        t_frame->reachedDefault = true;
     switch (uMsg) {
     case WM_CLOSE:
-        if (m_modal) m_modal->result = static_cast<UINT>(wParam);
+        if (m_modal)
+            m_modal->result = static_cast<UINT>(wParam);
         DestroyWindow(m_hWnd);
         return 0;
     case WM_SYSCOMMAND:
@@ -190,14 +209,17 @@ LRESULT CWindowWnd::DefSysCommand(WPARAM command)
 
 void CWindowWnd::DestroyNow()
 {
-    if (!m_hWnd || m_destroyed) return;
+    if (!m_hWnd || m_destroyed)
+        return;
     m_destroyed = true;
     for (HWND other : detail::CWindowTable::Instance().LocalHandles())
-        if (detail::CHostWidget* host = HostOf(other); host && host->Owner() == m_hWnd) DestroyWindow(other);
+        if (detail::CHostWidget* host = HostOf(other); host && host->Owner() == m_hWnd)
+            DestroyWindow(other);
     ++m_dispatchDepth;
     Dispatch(WM_DESTROY, 0, 0);
     --m_dispatchDepth;
-    if (m_modal) m_modal->End();
+    if (m_modal)
+        m_modal->End();
     m_modal = nullptr;
     DetachHost();
     FinishIfDestroyed();  // may delete this
@@ -206,7 +228,8 @@ void CWindowWnd::DestroyNow()
 void CWindowWnd::DetachHost()
 {
     detail::CWindowTable::Instance().Remove(m_hWnd);
-    if (!m_widget) return;
+    if (!m_widget)
+        return;
     m_widget->Detach();
     m_widget->hide();
     // Messages still queued for the widget are freed with it.
@@ -216,7 +239,8 @@ void CWindowWnd::DetachHost()
 
 void CWindowWnd::FinishIfDestroyed()
 {
-    if (!m_destroyed || m_dispatchDepth > 0 || !m_hWnd) return;
+    if (!m_destroyed || m_dispatchDepth > 0 || !m_hWnd)
+        return;
     const HWND hwnd = m_hWnd;
     m_hWnd = nullptr;
     OnFinalMessage(hwnd);  // may delete this

@@ -6,8 +6,7 @@ namespace duikit {
 
 bool IntersectRect(RECT* out, const RECT& a, const RECT& b)
 {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     const bool overlap = !IsRectEmpty(r);
     *out = overlap ? r : RECT{};
     return overlap;
@@ -15,10 +14,11 @@ bool IntersectRect(RECT* out, const RECT& a, const RECT& b)
 
 RECT UnionRect(const RECT& a, const RECT& b)
 {
-    if (IsRectEmpty(a)) return b;
-    if (IsRectEmpty(b)) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    if (IsRectEmpty(a))
+        return b;
+    if (IsRectEmpty(b))
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 RECT OffsetRect(RECT rc, long dx, long dy)

@@ -34,7 +34,8 @@ bool PostMessage(HWND hwnd, UINT msg, std::unique_ptr<T> record, LPARAM lParam =
 {
     const auto wParam = reinterpret_cast<WPARAM>(record.get());
     const RecordDeleter deleter = [](WPARAM raw) { delete reinterpret_cast<T*>(raw); };
-    if (!detail::PostWithDeleter(hwnd, msg, wParam, lParam, deleter)) return false;
+    if (!detail::PostWithDeleter(hwnd, msg, wParam, lParam, deleter))
+        return false;
     record.release();  // the queued message owns it now
     return true;
 }

@@ -47,7 +47,8 @@ namespace detail {
 QIcon IconFromResource(UINT id)
 {
     const ResourceView view = FindResource(id, L"ICON");
-    if (view.Empty()) return {};
+    if (view.Empty())
+        return {};
     const QImage image = QImage::fromData(static_cast<const uchar*>(view.data), static_cast<int>(view.size));
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }

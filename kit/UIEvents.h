@@ -45,7 +45,10 @@ struct TEventUI {
     LPARAM lParam = 0;
 };
 
-inline bool IsMouseEvent(int type) { return type > UIEVENT__MOUSEBEGIN && type < UIEVENT__MOUSEEND; }
+inline bool IsMouseEvent(int type)
+{
+    return type > UIEVENT__MOUSEBEGIN && type < UIEVENT__MOUSEEND;
+}
 
 // A notification: sType names what happened ("click", "selectchanged",
 // "itemselect", "valuechanged", "killfocus", ...).

@@ -22,20 +22,24 @@ detail::CHostWidget* Host(HWND hwnd)
 // The offscreen platform has no stacking order and says so on every raise.
 void Raise(detail::CHostWidget* host)
 {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) host->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        host->raise();
 }
 
 void Activate(detail::CHostWidget* host)
 {
-    if (host->testAttribute(Qt::WA_ShowWithoutActivating)) return;
+    if (host->testAttribute(Qt::WA_ShowWithoutActivating))
+        return;
     Raise(host);
     host->activateWindow();
 }
 
 void ShowMaximized(detail::CHostWidget* host)
 {
-    if (host->Style() & WS_MAXIMIZEBOX) host->showMaximized();
-    else host->show();
+    if (host->Style() & WS_MAXIMIZEBOX)
+        host->showMaximized();
+    else
+        host->show();
 }
 
 }  // namespace
@@ -43,7 +47,8 @@ void ShowMaximized(detail::CHostWidget* host)
 bool DestroyWindow(HWND hwnd)
 {
     CWindowWnd* window = detail::CWindowTable::Instance().Window(hwnd);
-    if (!window) return false;
+    if (!window)
+        return false;
     window->DestroyNow();
     return true;
 }
@@ -51,7 +56,8 @@ bool DestroyWindow(HWND hwnd)
 bool ShowWindow(HWND hwnd, int nCmdShow)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host) return false;
+    if (!host)
+        return false;
     const bool wasVisible = host->isVisible();
     switch (nCmdShow) {
     case SW_HIDE:
@@ -102,7 +108,8 @@ bool IsZoomed(HWND hwnd)
 bool GetWindowRect(HWND hwnd, RECT* rc)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host || !rc) return false;
+    if (!host || !rc)
+        return false;
     *rc = detail::ToRect(host->frameGeometry());
     return true;
 }
@@ -110,7 +117,8 @@ bool GetWindowRect(HWND hwnd, RECT* rc)
 bool GetClientRect(HWND hwnd, RECT* rc)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host || !rc) return false;
+    if (!host || !rc)
+        return false;
     *rc = RECT{0, 0, host->width(), host->height()};
     return true;
 }
@@ -118,7 +126,8 @@ bool GetClientRect(HWND hwnd, RECT* rc)
 bool MoveWindow(HWND hwnd, int x, int y, int cx, int cy, bool)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host) return false;
+    if (!host)
+        return false;
     host->setGeometry(x, y, cx, cy);
     return true;
 }
@@ -126,24 +135,32 @@ bool MoveWindow(HWND hwnd, int x, int y, int cx, int cy, bool)
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host) return false;
+    if (!host)
+        return false;
     if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
         const DWORD exStyle = host->ExStyle();
         host->SetExStyle(insertAfter == HWND_TOPMOST ? exStyle | WS_EX_TOPMOST : exStyle & ~WS_EX_TOPMOST);
     }
-    if (!(flags & SWP_NOMOVE)) host->move(x, y);
-    if (!(flags & SWP_NOSIZE)) host->resize(cx, cy);
-    if (flags & SWP_HIDEWINDOW) host->hide();
-    if (flags & SWP_SHOWWINDOW) host->show();
-    if (!(flags & SWP_NOZORDER)) Raise(host);
-    if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_NOZORDER)) host->activateWindow();
+    if (!(flags & SWP_NOMOVE))
+        host->move(x, y);
+    if (!(flags & SWP_NOSIZE))
+        host->resize(cx, cy);
+    if (flags & SWP_HIDEWINDOW)
+        host->hide();
+    if (flags & SWP_SHOWWINDOW)
+        host->show();
+    if (!(flags & SWP_NOZORDER))
+        Raise(host);
+    if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_NOZORDER))
+        host->activateWindow();
     return true;
 }
 
 bool SetForegroundWindow(HWND hwnd)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host) return false;
+    if (!host)
+        return false;
     Raise(host);
     host->activateWindow();
     return true;
@@ -158,7 +175,8 @@ HWND GetForegroundWindow()
 bool EnableWindow(HWND hwnd, bool enable)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host) return false;
+    if (!host)
+        return false;
     const bool wasDisabled = !host->isEnabled();
     host->setEnabled(enable);
     return wasDisabled;
@@ -173,24 +191,29 @@ bool IsWindowEnabled(HWND hwnd)
 DWORD GetWindowLong(HWND hwnd, int index)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host) return 0;
+    if (!host)
+        return 0;
     return index == GWL_EXSTYLE ? host->ExStyle() : index == GWL_STYLE ? host->Style() : 0;
 }
 
 DWORD SetWindowLong(HWND hwnd, int index, DWORD value)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host) return 0;
+    if (!host)
+        return 0;
     const DWORD previous = GetWindowLong(hwnd, index);
-    if (index == GWL_STYLE) host->SetStyle(value);
-    if (index == GWL_EXSTYLE) host->SetExStyle(value);
+    if (index == GWL_STYLE)
+        host->SetStyle(value);
+    if (index == GWL_EXSTYLE)
+        host->SetExStyle(value);
     return previous;
 }
 
 bool SetWindowText(HWND hwnd, std::wstring_view text)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host) return false;
+    if (!host)
+        return false;
     host->setWindowTitle(detail::ToQString(text));
     host->RefreshListener();
     return true;
@@ -216,16 +239,19 @@ std::vector<HWND> GetProcessWindows()
 std::vector<HWND> GetOwnedWindows(HWND owner)
 {
     std::vector<HWND> owned;
-    if (!owner) return owned;
+    if (!owner)
+        return owned;
     for (HWND hwnd : detail::CWindowTable::Instance().LocalHandles())
-        if (detail::CHostWidget* host = Host(hwnd); host && host->Owner() == owner) owned.push_back(hwnd);
+        if (detail::CHostWidget* host = Host(hwnd); host && host->Owner() == owner)
+            owned.push_back(hwnd);
     return owned;
 }
 
 bool ClientToScreen(HWND hwnd, POINT* pt)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host || !pt) return false;
+    if (!host || !pt)
+        return false;
     const QPoint global = host->mapToGlobal(QPoint(pt->x, pt->y));
     *pt = POINT{global.x(), global.y()};
     return true;
@@ -234,7 +260,8 @@ bool ClientToScreen(HWND hwnd, POINT* pt)
 bool ScreenToClient(HWND hwnd, POINT* pt)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host || !pt) return false;
+    if (!host || !pt)
+        return false;
     const QPoint local = host->mapFromGlobal(QPoint(pt->x, pt->y));
     *pt = POINT{local.x(), local.y()};
     return true;
@@ -243,7 +270,8 @@ bool ScreenToClient(HWND hwnd, POINT* pt)
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT milliseconds)
 {
     detail::CHostWidget* host = Host(hwnd);
-    if (!host) return 0;
+    if (!host)
+        return 0;
     host->StartTimer(id, milliseconds);
     return id;
 }

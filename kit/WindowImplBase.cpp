@@ -5,7 +5,6 @@
 #include "controls/CControlUI.h"
 #include "detail/KitLog.h"
 
-
 namespace duikit {
 
 WindowImplBase::~WindowImplBase()
@@ -16,21 +15,25 @@ WindowImplBase::~WindowImplBase()
 
 void WindowImplBase::Notify(TNotifyUI& msg)
 {
-    if (msg.sType == L"click") OnClick(msg);
+    if (msg.sType == L"click")
+        OnClick(msg);
 }
 
 void WindowImplBase::OnClick(TNotifyUI&) {}
 
-CControlUI* WindowImplBase::CreateControl(std::wstring_view) { return nullptr; }
+CControlUI* WindowImplBase::CreateControl(std::wstring_view)
+{
+    return nullptr;
+}
 
 LRESULT WindowImplBase::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled)
 {
-    if (uMsg != WM_KEYDOWN) return 0;
+    if (uMsg != WM_KEYDOWN)
+        return 0;
     if (wParam == VK_ESCAPE) {
         Close(IDCANCEL);
         bHandled = true;
-    }
-    else if (wParam == VK_RETURN) {
+    } else if (wParam == VK_RETURN) {
         CControlUI* focus = m_pm.GetFocus();
         if (focus && focus->GetInterface(L"Button")) {
             focus->Activate();
@@ -57,7 +60,8 @@ bool WindowImplBase::PrepareSkin()
         return CPaintManagerUI::SetResourceZip(GetZIPFileName());
     default:
         // Without a folder of its own the window uses whatever skin is set.
-        if (GetSkinFolder().empty()) return true;
+        if (GetSkinFolder().empty())
+            return true;
         CPaintManagerUI::ClearResourceZip();
         CPaintManagerUI::SetResourcePath(CPaintManagerUI::GetInstancePath() + GetSkinFolder());
         return true;
@@ -132,16 +136,26 @@ LRESULT WindowImplBase::OnSetFocus(UINT, WPARAM, LPARAM, bool& bHandled)
 LRESULT WindowImplBase::HandleKnownMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
 {
     switch (uMsg) {
-    case WM_CREATE: return OnCreate(uMsg, wParam, lParam, bHandled);
-    case WM_CLOSE: return OnClose(uMsg, wParam, lParam, bHandled);
-    case WM_DESTROY: return OnDestroy(uMsg, wParam, lParam, bHandled);
-    case WM_SIZE: return OnSize(uMsg, wParam, lParam, bHandled);
-    case WM_CHAR: return OnChar(uMsg, wParam, lParam, bHandled);
-    case WM_SYSCOMMAND: return OnSysCommand(uMsg, wParam, lParam, bHandled);
-    case WM_KEYDOWN: return OnKeyDown(uMsg, wParam, lParam, bHandled);
-    case WM_KILLFOCUS: return OnKillFocus(uMsg, wParam, lParam, bHandled);
-    case WM_SETFOCUS: return OnSetFocus(uMsg, wParam, lParam, bHandled);
-    default: return 0;
+    case WM_CREATE:
+        return OnCreate(uMsg, wParam, lParam, bHandled);
+    case WM_CLOSE:
+        return OnClose(uMsg, wParam, lParam, bHandled);
+    case WM_DESTROY:
+        return OnDestroy(uMsg, wParam, lParam, bHandled);
+    case WM_SIZE:
+        return OnSize(uMsg, wParam, lParam, bHandled);
+    case WM_CHAR:
+        return OnChar(uMsg, wParam, lParam, bHandled);
+    case WM_SYSCOMMAND:
+        return OnSysCommand(uMsg, wParam, lParam, bHandled);
+    case WM_KEYDOWN:
+        return OnKeyDown(uMsg, wParam, lParam, bHandled);
+    case WM_KILLFOCUS:
+        return OnKillFocus(uMsg, wParam, lParam, bHandled);
+    case WM_SETFOCUS:
+        return OnSetFocus(uMsg, wParam, lParam, bHandled);
+    default:
+        return 0;
     }
 }
 
@@ -149,10 +163,13 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     bool bHandled = false;
     LRESULT result = HandleCustomMessage(uMsg, wParam, lParam, bHandled);
-    if (bHandled) return result;
+    if (bHandled)
+        return result;
     result = HandleKnownMessage(uMsg, wParam, lParam, bHandled);
-    if (bHandled) return result;
-    if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
+    if (bHandled)
+        return result;
+    if (m_pm.MessageHandler(uMsg, wParam, lParam, result))
+        return result;
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 

@@ -20,10 +20,7 @@ constexpr UINT UILIB_ZIPRESOURCE = 4;  // a zip embedded in the program ("ZIPRES
 // HandleCustomMessage, then to the On... handlers, then to the paint manager
 // (whose first filter is MessageHandler), then to the default handling.
 // Notifications arrive in Notify, which routes "click" to OnClick.
-class WindowImplBase : public CWindowWnd,
-                       public INotifyUI,
-                       public IMessageFilterUI,
-                       public IDialogBuilderCallback {
+class WindowImplBase : public CWindowWnd, public INotifyUI, public IMessageFilterUI, public IDialogBuilderCallback {
 public:
     WindowImplBase() = default;
     ~WindowImplBase() override;

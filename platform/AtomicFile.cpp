@@ -61,10 +61,7 @@ void CopyModeOfTarget(int fd, const std::filesystem::path& target)
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target)
-    : m_target(std::move(target))
-{
-}
+AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {}
 
 std::filesystem::path AtomicFile::LockPath() const
 {

@@ -34,7 +34,7 @@ constexpr std::string_view kKeyInfo = "pictavo data protection v1";
 
 // Key material that is wiped when it goes out of scope.
 struct KeyBytes {
-    std::array<unsigned char, 32> bytes {};
+    std::array<unsigned char, 32> bytes{};
     ~KeyBytes() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 };
 
@@ -159,7 +159,7 @@ bool CreateSecret()
 // Missing levels of the data folder are made private, as the XDG rules ask.
 bool MakeFolderTree(const std::string& folder)
 {
-    for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string level = folder.substr(0, slash);
         if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
@@ -267,4 +267,3 @@ std::optional<std::string> Unprotect(std::string_view blob)
 }
 
 }  // namespace platform
-

@@ -12,9 +12,10 @@ constexpr std::string_view kDeletedMark = " (deleted)";
 
 bool IsSameFile(const std::string& path, const std::string& link)
 {
-    struct stat byPath {}, byLink {};
-    return stat(path.c_str(), &byPath) == 0 && stat(link.c_str(), &byLink) == 0 &&
-           byPath.st_dev == byLink.st_dev && byPath.st_ino == byLink.st_ino;
+    struct stat byPath {
+    }, byLink{};
+    return stat(path.c_str(), &byPath) == 0 && stat(link.c_str(), &byLink) == 0 && byPath.st_dev == byLink.st_dev &&
+           byPath.st_ino == byLink.st_ino;
 }
 
 }  // namespace

@@ -23,8 +23,7 @@ std::filesystem::path EnvironmentFolder(const char* variable)
 
 bool NeedsEscape(unsigned char byte, bool first)
 {
-    return byte < 0x20 || byte == 0x7F || byte == '%' || byte == '/' || byte == '~' ||
-           (first && byte == '.');
+    return byte < 0x20 || byte == 0x7F || byte == '%' || byte == '/' || byte == '~' || (first && byte == '.');
 }
 
 void AppendEscaped(std::string& out, std::string_view utf8)
@@ -91,8 +90,7 @@ std::string KeyDirectoryName(std::wstring_view keyName)
         return escaped;
 
     char hash[24];
-    std::snprintf(hash, sizeof hash, "~%016llx",
-                  static_cast<unsigned long long>(Fnv1a64(WideToUtf8(folded))));
+    std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(Fnv1a64(WideToUtf8(folded))));
     return shortened + hash;
 }
 
@@ -100,8 +98,8 @@ std::wstring KeyNameFromDirectoryName(std::string_view directoryName)
 {
     std::string utf8;
     for (size_t i = 0; i < directoryName.size(); ++i) {
-        if (directoryName[i] == '%' && i + 2 < directoryName.size() &&
-            HexValue(directoryName[i + 1]) >= 0 && HexValue(directoryName[i + 2]) >= 0) {
+        if (directoryName[i] == '%' && i + 2 < directoryName.size() && HexValue(directoryName[i + 1]) >= 0 &&
+            HexValue(directoryName[i + 2]) >= 0) {
             utf8 += static_cast<char>(HexValue(directoryName[i + 1]) * 16 + HexValue(directoryName[i + 2]));
             i += 2;
         } else {

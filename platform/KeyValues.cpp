@@ -16,12 +16,23 @@ std::string Escape(std::wstring_view text)
     std::string escaped;
     for (const char c : WideToUtf8(text)) {
         switch (c) {
-        case '\\': escaped += "\\\\"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\0': escaped += "\\0"; break;
-        case '=': escaped += "\\="; break;
-        default: escaped += c;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\0':
+            escaped += "\\0";
+            break;
+        case '=':
+            escaped += "\\=";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -49,10 +60,17 @@ std::wstring Unescape(std::string_view escaped)
         char c = escaped[i];
         if (c == '\\') {
             switch (escaped[++i]) {
-            case 'n': c = '\n'; break;
-            case 'r': c = '\r'; break;
-            case '0': c = '\0'; break;
-            default: c = escaped[i];
+            case 'n':
+                c = '\n';
+                break;
+            case 'r':
+                c = '\r';
+                break;
+            case '0':
+                c = '\0';
+                break;
+            default:
+                c = escaped[i];
             }
         }
         utf8 += c;
@@ -63,8 +81,7 @@ std::wstring Unescape(std::string_view escaped)
 bool IsValueRecord(std::string_view record)
 {
     const size_t nameLength = EscapedLength(record, true);
-    return nameLength < record.size() &&
-           EscapedLength(record.substr(nameLength + 1), false) != std::string_view::npos;
+    return nameLength < record.size() && EscapedLength(record.substr(nameLength + 1), false) != std::string_view::npos;
 }
 
 std::string_view EscapedName(std::string_view record)

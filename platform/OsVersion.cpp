@@ -53,7 +53,7 @@ std::optional<std::string> GetOsPrettyName()
 
 bool IsNative64Bit()
 {
-    utsname system {};
+    utsname system{};
     if (uname(&system) != 0)
         return false;
     const std::string_view machine = system.machine;

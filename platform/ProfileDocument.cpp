@@ -55,8 +55,7 @@ std::string_view Unquote(std::string_view value)
 
 }  // namespace
 
-ProfileDocument::ProfileDocument(std::string text)
-    : m_text(std::move(text))
+ProfileDocument::ProfileDocument(std::string text) : m_text(std::move(text))
 {
     std::string_view rest = m_text;
     if (rest.starts_with(kByteOrderMark)) {

@@ -23,7 +23,7 @@ std::string AbsoluteFromEnvironment(const char* variable)
 std::string AccountHome()
 {
     std::vector<char> buffer(16384);
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return "/";

@@ -24,10 +24,10 @@ constexpr duikit::UINT_PTR kRestartAfterFailureTimer = 1;
 }  // namespace
 
 CUpdateDlg::CUpdateDlg(std::wstring mainFolder, UpdateMgrOptions options)
-    : m_mainFolder(std::move(mainFolder)), m_failureShown(options.failureShown),
+    : m_mainFolder(std::move(mainFolder)),
+      m_failureShown(options.failureShown),
       m_pUpdateMgr(new CUpdateMgr(std::move(options)))
-{
-}
+{}
 
 CUpdateDlg::~CUpdateDlg()
 {
@@ -82,8 +82,7 @@ duikit::LRESULT CUpdateDlg::OnSysCommand(duikit::UINT uMsg, duikit::WPARAM wPara
     return 0;
 }
 
-duikit::LRESULT CUpdateDlg::OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
-                                      bool& bHandled)
+duikit::LRESULT CUpdateDlg::OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled)
 {
     ClearUpdateStatusTarget();
     m_pUpdateMgr->StopUpdateThread();
@@ -106,8 +105,7 @@ void CUpdateDlg::OnUpdateStatus(const UpdateStatus& status)
         if (m_pStatus)
             m_pStatus->SetText(L"升级完成");
         StartMainExe(L"%s 解压升级包成功启动主进程 reason=[%s]");
-    }
-    else if (status.kind == kUpdateStatusFailure) {
+    } else if (status.kind == kUpdateStatusFailure) {
         if (m_pStatus)
             m_pStatus->SetText(L"升级失败");
         duikit::SetTimer(GetHWND(), kRestartAfterFailureTimer, static_cast<duikit::UINT>(m_failureShown.count()));

@@ -32,8 +32,7 @@ protected:
                                         bool& bHandled) override;
     duikit::LRESULT OnSysCommand(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
                                  bool& bHandled) override;
-    duikit::LRESULT OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
-                              bool& bHandled) override;
+    duikit::LRESULT OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled) override;
     void OnFinalMessage(duikit::HWND hWnd) override;
 
 private:

@@ -29,11 +29,15 @@ constexpr const char* kBrowserCandidates[] = {
 constexpr auto kExitDeadline = 3s;
 constexpr auto kHelpersDeadline = 2s;
 
-bool IsExecutable(const std::string& path) { return !path.empty() && ::access(path.c_str(), X_OK) == 0; }
+bool IsExecutable(const std::string& path)
+{
+    return !path.empty() && ::access(path.c_str(), X_OK) == 0;
+}
 
 std::string CacheFolder()
 {
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/') return cache;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        return cache;
     const char* home = std::getenv("HOME");
     return std::string(home && *home == '/' ? home : "/tmp") + "/.cache";
 }
@@ -46,9 +50,12 @@ void RemoveStaleProfiles(const fs::path& parent)
     for (const auto& entry : fs::directory_iterator(parent, error)) {
         const std::string name = entry.path().filename().string();
         int owner = 0;
-        if (std::sscanf(name.c_str(), "profile-%d-", &owner) != 1 || owner <= 0) continue;
-        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
-        if (entry.is_symlink(error) || !entry.is_directory(error)) continue;
+        if (std::sscanf(name.c_str(), "profile-%d-", &owner) != 1 || owner <= 0)
+            continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        if (entry.is_symlink(error) || !entry.is_directory(error))
+            continue;
         fs::remove_all(entry.path(), error);
     }
 }
@@ -72,9 +79,11 @@ std::vector<std::string> BrowserArguments(const std::string& program, const std:
         "--disable-default-apps",
         "--mute-audio",
     };
-    if (fs::path(program).filename() != "chromium-headless-shell") args.push_back("--headless");
+    if (fs::path(program).filename() != "chromium-headless-shell")
+        args.push_back("--headless");
     // The sandbox needs an unprivileged user; a root process cannot have it.
-    if (::geteuid() == 0) args.push_back("--no-sandbox");
+    if (::geteuid() == 0)
+        args.push_back("--no-sandbox");
     return args;
 }
 
@@ -83,8 +92,10 @@ bool WaitForExit(pid_t pid, std::chrono::steady_clock::duration deadline)
     const auto until = std::chrono::steady_clock::now() + deadline;
     for (;;) {
         const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
-        if (done == pid || (done < 0 && errno == ECHILD)) return true;
-        if (std::chrono::steady_clock::now() > until) return false;
+        if (done == pid || (done < 0 && errno == ECHILD))
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
         std::this_thread::sleep_for(5ms);
     }
 }
@@ -93,7 +104,8 @@ bool WaitForGroupEnd(pid_t group, std::chrono::steady_clock::duration deadline)
 {
     const auto until = std::chrono::steady_clock::now() + deadline;
     while (::kill(-group, 0) == 0) {
-        if (std::chrono::steady_clock::now() > until) return false;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
         std::this_thread::sleep_for(5ms);
     }
     return true;
@@ -103,9 +115,11 @@ bool WaitForGroupEnd(pid_t group, std::chrono::steady_clock::duration deadline)
 
 std::string CBrowserProcess::FindBrowser()
 {
-    if (const char* chosen = std::getenv("PICTAVO_WEBVIEW_BROWSER")) return IsExecutable(chosen) ? chosen : "";
+    if (const char* chosen = std::getenv("PICTAVO_WEBVIEW_BROWSER"))
+        return IsExecutable(chosen) ? chosen : "";
     for (const char* candidate : kBrowserCandidates)
-        if (IsExecutable(candidate)) return candidate;
+        if (IsExecutable(candidate))
+            return candidate;
     return {};
 }
 
@@ -132,8 +146,10 @@ bool CBrowserProcess::MakeProfile()
 
 bool CBrowserProcess::Start(const std::string& program)
 {
-    if (IsRunning()) return true;
-    if (!MakeProfile()) return false;
+    if (IsRunning())
+        return true;
+    if (!MakeProfile())
+        return false;
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         m_problem = std::string("no debugging pipe: ") + std::strerror(errno);
@@ -142,7 +158,8 @@ bool CBrowserProcess::Start(const std::string& program)
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const std::vector<std::string> args = BrowserArguments(program, m_profile);
     std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const pid_t parent = ::getpid();
 
@@ -151,7 +168,8 @@ bool CBrowserProcess::Start(const std::string& program)
         // Only async-signal-safe calls until exec.
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
+        if (::getppid() != parent)
+            ::_exit(127);
         // dup2 onto itself would keep close-on-exec: take the end above 4 first.
         const int channel = ends[1] > 4 ? ends[1] : ::fcntl(ends[1], F_DUPFD, 5);
         ::dup2(channel, 3);
@@ -165,7 +183,8 @@ bool CBrowserProcess::Start(const std::string& program)
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    if (devNull >= 0) ::close(devNull);
+    if (devNull >= 0)
+        ::close(devNull);
     ::close(ends[1]);
     if (pid < 0) {
         ::close(ends[0]);
@@ -191,7 +210,8 @@ void CBrowserProcess::Stop()
             WaitForExit(m_pid, kExitDeadline);
         }
         // Renderers and the zygote follow the browser; whatever lingers goes.
-        if (!WaitForGroupEnd(m_pid, kHelpersDeadline)) ::kill(-m_pid, SIGKILL);
+        if (!WaitForGroupEnd(m_pid, kHelpersDeadline))
+            ::kill(-m_pid, SIGKILL);
         m_pid = -1;
     }
     if (!m_profile.empty()) {

@@ -29,18 +29,26 @@ std::string Lowered(std::string text)
 
 }  // namespace
 
-CWebViewRuntime* CWebViewRuntime::Instance() { return g_runtime.get(); }
+CWebViewRuntime* CWebViewRuntime::Instance()
+{
+    return g_runtime.get();
+}
 
 bool CWebViewRuntime::Initialize()
 {
-    if (g_runtime) return true;
+    if (g_runtime)
+        return true;
     std::string program = CBrowserProcess::FindBrowser();
-    if (program.empty()) return false;
+    if (program.empty())
+        return false;
     g_runtime = std::make_unique<CWebViewRuntime>(std::move(program));
     return true;
 }
 
-void CWebViewRuntime::Shutdown() { g_runtime.reset(); }
+void CWebViewRuntime::Shutdown()
+{
+    g_runtime.reset();
+}
 
 CWebViewRuntime::CWebViewRuntime(std::string browserProgram) : m_browserProgram(std::move(browserProgram)) {}
 
@@ -52,12 +60,14 @@ CWebViewRuntime::~CWebViewRuntime()
 
 bool CWebViewRuntime::EnsureBrowser()
 {
-    if (m_client) return true;
+    if (m_client)
+        return true;
     if (!m_browser.Start(m_browserProgram)) {
         std::fprintf(stderr, "webview: %s\n", m_browser.Problem().c_str());
         return false;
     }
-    if (::geteuid() == 0) std::fprintf(stderr, "webview: running as root, the browser runs without its sandbox\n");
+    if (::geteuid() == 0)
+        std::fprintf(stderr, "webview: running as root, the browser runs without its sandbox\n");
     m_client = std::make_unique<CDevToolsClient>(
         m_browser.Channel(),
         [this](const std::string& method, const Json::Value& params, const std::string& sessionId) {
@@ -75,21 +85,25 @@ CWebView* CWebViewRuntime::CreateView()
 
 bool CWebViewRuntime::OpenPage(CWebView* view)
 {
-    if (!EnsureBrowser()) return false;
+    if (!EnsureBrowser())
+        return false;
     Json::Value target;
     target["url"] = "about:blank";
     Send("Target.createTarget", target, {}, [this, view](const Json::Value& result, const Json::Value& error) {
-        if (!error.isNull()) return;
+        if (!error.isNull())
+            return;
         const std::string targetId = result["targetId"].asString();
         Json::Value attach;
         attach["targetId"] = targetId;
         attach["flatten"] = true;
-        Send("Target.attachToTarget", attach, {}, [this, view, targetId](const Json::Value& attached, const Json::Value&) {
-            if (IsLive(view)) return view->Attach(targetId, attached["sessionId"].asString());
-            Json::Value close;
-            close["targetId"] = targetId;
-            Send("Target.closeTarget", close);
-        });
+        Send("Target.attachToTarget", attach, {},
+             [this, view, targetId](const Json::Value& attached, const Json::Value&) {
+                 if (IsLive(view))
+                     return view->Attach(targetId, attached["sessionId"].asString());
+                 Json::Value close;
+                 close["targetId"] = targetId;
+                 Send("Target.closeTarget", close);
+             });
     });
     return true;
 }
@@ -97,7 +111,8 @@ bool CWebViewRuntime::OpenPage(CWebView* view)
 void CWebViewRuntime::DestroyView(CWebView* view)
 {
     const auto found = std::find_if(m_views.begin(), m_views.end(), [view](const auto& v) { return v.get() == view; });
-    if (found == m_views.end()) return;
+    if (found == m_views.end())
+        return;
     if (!view->TargetId().empty()) {
         Json::Value close;
         close["targetId"] = view->TargetId();
@@ -116,20 +131,24 @@ bool CWebViewRuntime::IsLive(const CWebView* view) const
 void CWebViewRuntime::Send(const std::string& method, const Json::Value& params, const std::string& sessionId,
                            CDevToolsClient::Reply reply)
 {
-    if (m_client) m_client->Send(method, params, sessionId, std::move(reply));
+    if (m_client)
+        m_client->Send(method, params, sessionId, std::move(reply));
 }
 
 CWebView* CWebViewRuntime::ViewOfSession(const std::string& sessionId) const
 {
     for (const auto& view : m_views)
-        if (view->SessionId() == sessionId) return view.get();
+        if (view->SessionId() == sessionId)
+            return view.get();
     return nullptr;
 }
 
 void CWebViewRuntime::OnEvent(const std::string& method, const Json::Value& params, const std::string& sessionId)
 {
-    if (sessionId.empty()) return;
-    if (CWebView* view = ViewOfSession(sessionId)) view->OnEvent(method, params);
+    if (sessionId.empty())
+        return;
+    if (CWebView* view = ViewOfSession(sessionId))
+        view->OnEvent(method, params);
 }
 
 void CWebViewRuntime::OnBrowserClosed()
@@ -142,31 +161,38 @@ void CWebViewRuntime::OnBrowserClosed()
     });
     const std::vector<CWebView*> views = [this] {
         std::vector<CWebView*> all;
-        for (const auto& view : m_views) all.push_back(view.get());
+        for (const auto& view : m_views)
+            all.push_back(view.get());
         return all;
     }();
     for (CWebView* view : views)
-        if (IsLive(view)) view->OnBrowserGone();
+        if (IsLive(view))
+            view->OnBrowserGone();
 }
 
 void CWebViewRuntime::Bind(const std::string& name, jsNativeFunction function)
 {
     const bool added = m_functions.insert_or_assign(name, function).second;
-    if (!added) return;
-    for (const auto& view : m_views) view->AddPageScript(BoundFunctionScript(name));
+    if (!added)
+        return;
+    for (const auto& view : m_views)
+        view->AddPageScript(BoundFunctionScript(name));
 }
 
 void CWebViewRuntime::AllowBindingHost(const std::string& host)
 {
-    if (!host.empty()) m_allowedHosts.insert(Lowered(host));
+    if (!host.empty())
+        m_allowedHosts.insert(Lowered(host));
 }
 
 bool CWebViewRuntime::IsAllowedOrigin(const std::string& origin) const
 {
     const auto separator = origin.find("://");
-    if (separator == std::string::npos) return false;
+    if (separator == std::string::npos)
+        return false;
     const std::string scheme = Lowered(origin.substr(0, separator));
-    if (scheme != "http" && scheme != "https") return false;
+    if (scheme != "http" && scheme != "https")
+        return false;
     return m_allowedHosts.count(Lowered(origin.substr(separator + 3))) > 0;
 }
 
@@ -185,7 +211,8 @@ void CWebViewRuntime::OnBoundCall(CWebView& view, int contextId, const std::stri
         return;
     }
     const auto found = m_functions.find(name);
-    if (found == m_functions.end()) return;
+    if (found == m_functions.end())
+        return;
     jsCallState state;
     for (const Json::Value& argument : call[1]) {
         state.defined.push_back(argument.isString());
@@ -198,17 +225,25 @@ extern "C" {
 
 jsValue jsArg(jsExecState es, int index)
 {
-    if (!es || index < 0 || static_cast<size_t>(index) >= es->texts.size() || !es->defined[index]) return 0;
+    if (!es || index < 0 || static_cast<size_t>(index) >= es->texts.size() || !es->defined[index])
+        return 0;
     return index + 1;
 }
 
-int jsArgCount(jsExecState es) { return es ? static_cast<int>(es->texts.size()) : 0; }
+int jsArgCount(jsExecState es)
+{
+    return es ? static_cast<int>(es->texts.size()) : 0;
+}
 
 const wchar_t* jsToTempStringW(jsExecState es, jsValue value)
 {
-    if (!es || value <= 0 || static_cast<size_t>(value) > es->texts.size()) return L"";
+    if (!es || value <= 0 || static_cast<size_t>(value) > es->texts.size())
+        return L"";
     return es->texts[static_cast<size_t>(value - 1)].c_str();
 }
 
-jsValue jsUndefined() { return 0; }
+jsValue jsUndefined()
+{
+    return 0;
+}
 }

@@ -17,7 +17,8 @@ std::string Quoted(const std::string& text)
 std::string ViewWatcherScript()
 {
     return std::string("(() => {\n"
-                       "const send = (state) => { try { ") + kViewStateBinding + R"((JSON.stringify(state)); } catch (e) {} };
+                       "const send = (state) => { try { ") +
+           kViewStateBinding + R"((JSON.stringify(state)); } catch (e) {} };
 const codes = {pointer: 2, text: 3, 'vertical-text': 3, wait: 4, progress: 4, help: 5,
   'e-resize': 6, 'n-resize': 7, 'ne-resize': 8, 'nw-resize': 9, 's-resize': 10, 'se-resize': 11,
   'sw-resize': 12, 'w-resize': 13, 'ns-resize': 14, 'row-resize': 14, 'ew-resize': 15, 'col-resize': 15,
@@ -57,7 +58,11 @@ std::string BoundFunctionScript(const std::string& name)
     return "(() => {\n"
            "const text = (a) => a === undefined || a === null ? null : typeof a === 'string' ? a :\n"
            "  typeof a === 'object' ? JSON.stringify(a) : String(a);\n"
-           "globalThis[" + quoted + "] = (...args) => { const call = globalThis." + kCallBinding + ";\n"
-           "  if (typeof call === 'function') call(JSON.stringify([" + quoted + ", args.map(text)])); };\n"
+           "globalThis[" +
+           quoted + "] = (...args) => { const call = globalThis." + kCallBinding +
+           ";\n"
+           "  if (typeof call === 'function') call(JSON.stringify([" +
+           quoted +
+           ", args.map(text)])); };\n"
            "})();\n";
 }

@@ -17,13 +17,20 @@ CWebView* Live(wkeWebView handle)
 
 extern "C" {
 
-bool wkeInitializeEx(const wkeSettings*) { return CWebViewRuntime::Initialize(); }
+bool wkeInitializeEx(const wkeSettings*)
+{
+    return CWebViewRuntime::Initialize();
+}
 
-void wkeShutdown() { CWebViewRuntime::Shutdown(); }
+void wkeShutdown()
+{
+    CWebViewRuntime::Shutdown();
+}
 
 void wkeAllowBindingHost(const wchar_t* host)
 {
-    if (CWebViewRuntime* runtime = CWebViewRuntime::Instance()) runtime->AllowBindingHost(Utf8FromWide(host));
+    if (CWebViewRuntime* runtime = CWebViewRuntime::Instance())
+        runtime->AllowBindingHost(Utf8FromWide(host));
 }
 
 wkeWebView wkeCreateWebView()
@@ -35,37 +42,44 @@ wkeWebView wkeCreateWebView()
 
 void wkeDestroyWebView(wkeWebView handle)
 {
-    if (CWebView* view = Live(handle)) CWebViewRuntime::Instance()->DestroyView(view);
+    if (CWebView* view = Live(handle))
+        CWebViewRuntime::Instance()->DestroyView(view);
 }
 
 void wkeSetUserAgent(wkeWebView handle, const wchar_t* userAgent)
 {
-    if (CWebView* view = Live(handle)) view->SetUserAgent(Utf8FromWide(userAgent));
+    if (CWebView* view = Live(handle))
+        view->SetUserAgent(Utf8FromWide(userAgent));
 }
 
 void wkeOnTitleChanged(wkeWebView handle, wkeTitleChangedCallback callback, void* param)
 {
-    if (CWebView* view = Live(handle)) view->titleChanged = {callback, param};
+    if (CWebView* view = Live(handle))
+        view->titleChanged = {callback, param};
 }
 
 void wkeOnURLChanged(wkeWebView handle, wkeURLChangedCallback callback, void* param)
 {
-    if (CWebView* view = Live(handle)) view->urlChanged = {callback, param};
+    if (CWebView* view = Live(handle))
+        view->urlChanged = {callback, param};
 }
 
 void wkeOnLoadingFinish(wkeWebView handle, wkeLoadingFinishCallback callback, void* param)
 {
-    if (CWebView* view = Live(handle)) view->loadingFinish = {callback, param};
+    if (CWebView* view = Live(handle))
+        view->loadingFinish = {callback, param};
 }
 
 void wkeOnNavigation(wkeWebView handle, wkeNavigationCallback callback, void* param)
 {
-    if (CWebView* view = Live(handle)) view->navigation = {callback, param};
+    if (CWebView* view = Live(handle))
+        view->navigation = {callback, param};
 }
 
 void wkeOnPaintUpdated(wkeWebView handle, wkePaintUpdatedCallback callback, void* param)
 {
-    if (CWebView* view = Live(handle)) view->paintUpdated = {callback, param};
+    if (CWebView* view = Live(handle))
+        view->paintUpdated = {callback, param};
 }
 
 const wkeViewImage* wkeGetViewDC(wkeWebView handle)
@@ -82,32 +96,38 @@ int wkeGetCursorInfoType(wkeWebView handle)
 
 void wkeLoadURLW(wkeWebView handle, const wchar_t* url)
 {
-    if (CWebView* view = Live(handle)) view->Load(Utf8FromWide(url));
+    if (CWebView* view = Live(handle))
+        view->Load(Utf8FromWide(url));
 }
 
 void wkeReload(wkeWebView handle)
 {
-    if (CWebView* view = Live(handle)) view->Reload();
+    if (CWebView* view = Live(handle))
+        view->Reload();
 }
 
 void wkeRunJSW(wkeWebView handle, const wchar_t* script)
 {
-    if (CWebView* view = Live(handle)) view->RunScript(Utf8FromWide(script));
+    if (CWebView* view = Live(handle))
+        view->RunScript(Utf8FromWide(script));
 }
 
 void wkeResize(wkeWebView handle, int width, int height)
 {
-    if (CWebView* view = Live(handle)) view->Resize(width, height);
+    if (CWebView* view = Live(handle))
+        view->Resize(width, height);
 }
 
 void wkeSetFocus(wkeWebView handle)
 {
-    if (CWebView* view = Live(handle)) view->SetFocus(true);
+    if (CWebView* view = Live(handle))
+        view->SetFocus(true);
 }
 
 void wkeKillFocus(wkeWebView handle)
 {
-    if (CWebView* view = Live(handle)) view->SetFocus(false);
+    if (CWebView* view = Live(handle))
+        view->SetFocus(false);
 }
 
 bool wkeFireMouseEvent(wkeWebView handle, unsigned int message, int x, int y, unsigned int flags)
@@ -155,6 +175,7 @@ wkeRect wkeGetCaretRect(wkeWebView handle)
 void jsBindFunction(const char* name, jsNativeFunction function, unsigned int)
 {
     CWebViewRuntime* runtime = CWebViewRuntime::Instance();
-    if (runtime && name && *name && function) runtime->Bind(name, function);
+    if (runtime && name && *name && function)
+        runtime->Bind(name, function);
 }
 }

@@ -54,8 +54,8 @@ using wkeLoadingFinishCallback = void (*)(wkeWebView view, void* param, const wc
 // True lets the navigation go on.
 using wkeNavigationCallback = bool (*)(wkeWebView view, void* param, int navigationType, const wchar_t* url);
 // The rectangle of the image that changed.
-using wkePaintUpdatedCallback = void (*)(wkeWebView view, void* param, const wkeViewImage* image, int x, int y,
-                                         int cx, int cy);
+using wkePaintUpdatedCallback = void (*)(wkeWebView view, void* param, const wkeViewImage* image, int x, int y, int cx,
+                                         int cy);
 using jsNativeFunction = jsValue (*)(jsExecState es);
 
 // False when no browser to drive is installed; the kit then makes no views.
@@ -106,6 +106,7 @@ WKE_API jsValue jsUndefined();
 
 // Every entry point, for a binding that resolves them by name:
 // X(name) once per entry point.
+// clang-format off
 #define PICTAVO_WEBVIEW_ENTRY_POINTS(X)                                                                         \
     X(wkeInitializeEx) X(wkeShutdown) X(wkeAllowBindingHost) X(wkeCreateWebView) X(wkeDestroyWebView)            \
     X(wkeSetUserAgent) X(wkeOnTitleChanged) X(wkeOnURLChanged) X(wkeOnLoadingFinish) X(wkeOnNavigation)         \
@@ -113,3 +114,4 @@ WKE_API jsValue jsUndefined();
     X(wkeResize) X(wkeSetFocus) X(wkeKillFocus) X(wkeFireMouseEvent) X(wkeFireContextMenuEvent)                 \
     X(wkeFireMouseWheelEvent) X(wkeFireKeyDownEvent) X(wkeFireKeyUpEvent) X(wkeFireKeyPressEvent)               \
     X(wkeGetCaretRect) X(jsBindFunction) X(jsArg) X(jsArgCount) X(jsToTempStringW) X(jsUndefined)
+// clang-format on

@@ -3,8 +3,8 @@
 #include "Base64.h"
 #include "CRegSettings.h"
 #include "DataProtection.h"
-#include "Profile.h"
 #include "ProcessUtils.h"
+#include "Profile.h"
 #include "StringUtils.h"
 
 #include <vector>
@@ -103,8 +103,7 @@ bool WriteSavedKey(const std::wstring& configPath, const std::wstring& key)
     const auto sealed = platform::Protect(WideToAnsi(key));
     if (!sealed)
         return false;
-    const std::string encoded =
-        Base64Encode(reinterpret_cast<const unsigned char*>(sealed->data()), sealed->size());
+    const std::string encoded = Base64Encode(reinterpret_cast<const unsigned char*>(sealed->data()), sealed->size());
     return platform::WriteProfileString(L"Config", L"key", AnsiToWide(encoded), configPath);
 }
 

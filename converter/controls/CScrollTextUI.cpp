@@ -12,18 +12,30 @@ namespace {
 constexpr long kMeasureBox = 9999;
 }
 
-const wchar_t* CScrollTextUI::GetClass() const { return L"ScrollTextUI"; }
+const wchar_t* CScrollTextUI::GetClass() const
+{
+    return L"ScrollTextUI";
+}
 
 void* CScrollTextUI::GetInterface(std::wstring_view name)
 {
     return name == L"ScrollTextUI" ? this : CTextUI::GetInterface(name);
 }
 
-duikit::UINT CScrollTextUI::GetControlFlags() const { return m_hovered ? duikit::UIFLAG_SETCURSOR : 0; }
+duikit::UINT CScrollTextUI::GetControlFlags() const
+{
+    return m_hovered ? duikit::UIFLAG_SETCURSOR : 0;
+}
 
-int CScrollTextUI::CurrentFont() const { return m_hovered && m_hoverFont >= 0 ? m_hoverFont : m_font; }
+int CScrollTextUI::CurrentFont() const
+{
+    return m_hovered && m_hoverFont >= 0 ? m_hoverFont : m_font;
+}
 
-duikit::RECT CScrollTextUI::TextBox() const { return duikit::DeflateRect(m_rcItem, m_rcTextPadding); }
+duikit::RECT CScrollTextUI::TextBox() const
+{
+    return duikit::DeflateRect(m_rcItem, m_rcTextPadding);
+}
 
 duikit::RECT CScrollTextUI::VisibleTextRect() const
 {
@@ -58,13 +70,15 @@ void CScrollTextUI::SetText(std::wstring_view text)
 void CScrollTextUI::Advance()
 {
     m_scrollOffset += m_step;
-    if (m_scrollOffset > m_textWidth) m_scrollOffset = -static_cast<int>(duikit::RectWidth(m_rcItem));
+    if (m_scrollOffset > m_textWidth)
+        m_scrollOffset = -static_cast<int>(duikit::RectWidth(m_rcItem));
     Invalidate();
 }
 
 void CScrollTextUI::OnMouseEnter(duikit::POINT pt)
 {
-    if (!IsEnabled() || !duikit::PtInRect(VisibleTextRect(), pt)) return;
+    if (!IsEnabled() || !duikit::PtInRect(VisibleTextRect(), pt))
+        return;
     m_hovered = true;
     KillTimer(kScrollTimerId);
     Invalidate();
@@ -74,7 +88,8 @@ void CScrollTextUI::OnMouseLeave(duikit::POINT pt)
 {
     // Still on the text (a control floating over it took the hover): the
     // next leave decides.
-    if (duikit::PtInRect(VisibleTextRect(), pt) || !IsEnabled()) return;
+    if (duikit::PtInRect(VisibleTextRect(), pt) || !IsEnabled())
+        return;
     m_hovered = false;
     SetTimer(kScrollTimerId, kScrollPeriodMs);
     Invalidate();
@@ -84,7 +99,8 @@ void CScrollTextUI::DoEvent(duikit::TEventUI& event)
 {
     switch (event.Type) {
     case duikit::UIEVENT_TIMER:
-        if (event.wParam == kScrollTimerId) return Advance();
+        if (event.wParam == kScrollTimerId)
+            return Advance();
         break;
     case duikit::UIEVENT_MOUSEENTER:
         return OnMouseEnter(event.ptMouse);
@@ -96,7 +112,8 @@ void CScrollTextUI::DoEvent(duikit::TEventUI& event)
         return;
     case duikit::UIEVENT_SETCURSOR:
         // The kit asks every control under the mouse; only the text shows the hand.
-        if (m_hovered && m_pManager) m_pManager->SetCursor(duikit::IDC_HAND);
+        if (m_hovered && m_pManager)
+            m_pManager->SetCursor(duikit::IDC_HAND);
         return;
     default:
         break;
@@ -106,14 +123,18 @@ void CScrollTextUI::DoEvent(duikit::TEventUI& event)
 
 void CScrollTextUI::SetAttribute(std::wstring_view name, std::wstring_view value)
 {
-    if (name == L"speed") m_step = static_cast<int>(duikit::ParseInt(value));
-    else if (name == L"hfont") m_hoverFont = static_cast<int>(duikit::ParseInt(value));
-    else CTextUI::SetAttribute(name, value);
+    if (name == L"speed")
+        m_step = static_cast<int>(duikit::ParseInt(value));
+    else if (name == L"hfont")
+        m_hoverFont = static_cast<int>(duikit::ParseInt(value));
+    else
+        CTextUI::SetAttribute(name, value);
 }
 
 void CScrollTextUI::PaintText(duikit::HDC hDC)
 {
-    if (m_text.empty()) return;
+    if (m_text.empty())
+        return;
     const duikit::RECT box = TextBox();
     const long left = box.left - m_scrollOffset;
     const duikit::CRenderClip clip(hDC, box);

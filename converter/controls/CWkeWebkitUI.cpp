@@ -36,12 +36,17 @@ bool IsButtonDown(UINT message)
 
 CWkeWebkitUI::~CWkeWebkitUI()
 {
-    if (m_pManager) m_pManager->RemoveMessageFilter(this);
-    if (const WkeApi* api = GetWkeApi(); api && m_view) api->wkeDestroyWebView(m_view);
+    if (m_pManager)
+        m_pManager->RemoveMessageFilter(this);
+    if (const WkeApi* api = GetWkeApi(); api && m_view)
+        api->wkeDestroyWebView(m_view);
     m_view = nullptr;
 }
 
-const wchar_t* CWkeWebkitUI::GetClass() const { return kClassName; }
+const wchar_t* CWkeWebkitUI::GetClass() const
+{
+    return kClassName;
+}
 
 void* CWkeWebkitUI::GetInterface(std::wstring_view name)
 {
@@ -52,45 +57,56 @@ void CWkeWebkitUI::DoInit()
 {
     CControlUI::DoInit();
     const WkeApi* api = GetWkeApi();
-    if (!api || m_view) return;
+    if (!api || m_view)
+        return;
     m_view = api->wkeCreateWebView();
-    if (!m_view) return;
+    if (!m_view)
+        return;
     api->wkeOnTitleChanged(m_view, &CWkeWebkitUI::OnTitleChanged, this);
     api->wkeOnURLChanged(m_view, &CWkeWebkitUI::OnURLChanged, this);
     api->wkeOnLoadingFinish(m_view, &CWkeWebkitUI::OnLoadingFinish, this);
     api->wkeOnNavigation(m_view, &CWkeWebkitUI::OnNavigation, this);
     api->wkeOnPaintUpdated(m_view, &CWkeWebkitUI::OnPaintUpdated, this);
     api->wkeSetUserAgent(m_view, kUserAgent);
-    if (m_pManager) m_pManager->AddMessageFilter(this);
+    if (m_pManager)
+        m_pManager->AddMessageFilter(this);
 }
 
 void CWkeWebkitUI::SetPos(RECT rc, bool needInvalidate)
 {
     CControlUI::SetPos(rc, needInvalidate);
-    if (m_view) GetWkeApi()->wkeResize(m_view, RectWidth(m_rcItem), RectHeight(m_rcItem));
+    if (m_view)
+        GetWkeApi()->wkeResize(m_view, RectWidth(m_rcItem), RectHeight(m_rcItem));
 }
 
 void CWkeWebkitUI::SetAttribute(std::wstring_view name, std::wstring_view value)
 {
-    if (name == L"alpha") m_alpha = std::clamp(static_cast<int>(ParseInt(value)), 0, 255);
-    else CControlUI::SetAttribute(name, value);
+    if (name == L"alpha")
+        m_alpha = std::clamp(static_cast<int>(ParseInt(value)), 0, 255);
+    else
+        CControlUI::SetAttribute(name, value);
 }
 
 void CWkeWebkitUI::DoEvent(TEventUI& event)
 {
-    if (m_view && event.Type == UIEVENT_SETFOCUS) GetWkeApi()->wkeSetFocus(m_view);
-    if (m_view && event.Type == UIEVENT_KILLFOCUS) GetWkeApi()->wkeKillFocus(m_view);
+    if (m_view && event.Type == UIEVENT_SETFOCUS)
+        GetWkeApi()->wkeSetFocus(m_view);
+    if (m_view && event.Type == UIEVENT_KILLFOCUS)
+        GetWkeApi()->wkeKillFocus(m_view);
     // The kit puts the arrow up before asking the control under the mouse.
-    if (m_view && event.Type == UIEVENT_SETCURSOR) return ApplyPageCursor();
+    if (m_view && event.Type == UIEVENT_SETCURSOR)
+        return ApplyPageCursor();
     CControlUI::DoEvent(event);
 }
 
 bool CWkeWebkitUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl)
 {
-    if (!CControlUI::DoPaint(hDC, rcPaint, stopControl)) return false;
+    if (!CControlUI::DoPaint(hDC, rcPaint, stopControl))
+        return false;
     const wkeViewImage* image = m_view ? GetWkeApi()->wkeGetViewDC(m_view) : nullptr;
     RECT area{};
-    if (!image || !IntersectRect(&area, rcPaint, m_rcItem)) return true;
+    if (!image || !IntersectRect(&area, rcPaint, m_rcItem))
+        return true;
     const POINT sourceOrigin{area.left - m_rcItem.left, area.top - m_rcItem.top};
     CRenderEngine::DrawBitmap(hDC, area, image->pixels, image->width, image->height, image->bytesPerLine, sourceOrigin,
                               static_cast<BYTE>(m_alpha));
@@ -100,7 +116,8 @@ bool CWkeWebkitUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl
 LRESULT CWkeWebkitUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled)
 {
     bHandled = false;
-    if (!IsVisible() || !m_view) return 0;
+    if (!IsVisible() || !m_view)
+        return 0;
     const WkeApi* api = GetWkeApi();
     const unsigned int keyFlags = HIWORD(static_cast<std::uintptr_t>(lParam)) & kKeyFlagMask;
     switch (uMsg) {
@@ -110,11 +127,15 @@ LRESULT CWkeWebkitUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bo
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR: {
-        if (!IsFocused()) return 0;
+        if (!IsFocused())
+            return 0;
         const auto code = static_cast<unsigned int>(wParam);
-        if (uMsg == WM_KEYDOWN) bHandled = api->wkeFireKeyDownEvent(m_view, code, keyFlags, false);
-        else if (uMsg == WM_KEYUP) bHandled = api->wkeFireKeyUpEvent(m_view, code, keyFlags, false);
-        else bHandled = api->wkeFireKeyPressEvent(m_view, code, keyFlags, false);
+        if (uMsg == WM_KEYDOWN)
+            bHandled = api->wkeFireKeyDownEvent(m_view, code, keyFlags, false);
+        else if (uMsg == WM_KEYUP)
+            bHandled = api->wkeFireKeyUpEvent(m_view, code, keyFlags, false);
+        else
+            bHandled = api->wkeFireKeyPressEvent(m_view, code, keyFlags, false);
         return 1;
     }
     case WM_IME_STARTCOMPOSITION:
@@ -136,8 +157,10 @@ LRESULT CWkeWebkitUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bo
 void CWkeWebkitUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    if (!PtInRect(m_rcItem, pt)) return;
-    if (IsButtonDown(uMsg)) SetFocus();  // the paint manager captures the mouse for the pressed control
+    if (!PtInRect(m_rcItem, pt))
+        return;
+    if (IsButtonDown(uMsg))
+        SetFocus();  // the paint manager captures the mouse for the pressed control
     GetWkeApi()->wkeFireMouseEvent(m_view, uMsg, pt.x - m_rcItem.left, pt.y - m_rcItem.top,
                                    static_cast<unsigned int>(wParam & kMouseKeyMask));
     ApplyPageCursor();
@@ -166,33 +189,53 @@ bool CWkeWebkitUI::HandleContextMenu(LPARAM lParam)
 
 void CWkeWebkitUI::ApplyPageCursor()
 {
-    if (m_pManager) m_pManager->SetCursor(CursorForKitCode(GetWkeApi()->wkeGetCursorInfoType(m_view)));
+    if (m_pManager)
+        m_pManager->SetCursor(CursorForKitCode(GetWkeApi()->wkeGetCursorInfoType(m_view)));
 }
 
 int CWkeWebkitUI::CursorForKitCode(int code)
 {
     switch (code) {
-    case 2: return IDC_HAND;
-    case 3: return IDC_IBEAM;
-    case 4: return IDC_WAIT;
-    case 5: return IDC_HELP;
-    case 6: case 13: case 15: return IDC_SIZEWE;
-    case 7: case 10: case 14: return IDC_SIZENS;
-    case 8: case 12: return IDC_SIZENESW;
-    case 9: case 11: return IDC_SIZENWSE;
-    case 16: case 17: return IDC_SIZEALL;
-    default: return IDC_ARROW;
+    case 2:
+        return IDC_HAND;
+    case 3:
+        return IDC_IBEAM;
+    case 4:
+        return IDC_WAIT;
+    case 5:
+        return IDC_HELP;
+    case 6:
+    case 13:
+    case 15:
+        return IDC_SIZEWE;
+    case 7:
+    case 10:
+    case 14:
+        return IDC_SIZENS;
+    case 8:
+    case 12:
+        return IDC_SIZENESW;
+    case 9:
+    case 11:
+        return IDC_SIZENWSE;
+    case 16:
+    case 17:
+        return IDC_SIZEALL;
+    default:
+        return IDC_ARROW;
     }
 }
 
 void CWkeWebkitUI::OnTitleChanged(wkeWebView view, void* self, const wchar_t* title)
 {
-    if (IWkeEvent* listener = static_cast<CWkeWebkitUI*>(self)->m_listener) listener->OnTitleChanged(view, title);
+    if (IWkeEvent* listener = static_cast<CWkeWebkitUI*>(self)->m_listener)
+        listener->OnTitleChanged(view, title);
 }
 
 void CWkeWebkitUI::OnURLChanged(wkeWebView view, void* self, const wchar_t* url)
 {
-    if (IWkeEvent* listener = static_cast<CWkeWebkitUI*>(self)->m_listener) listener->OnURLChanged(view, url);
+    if (IWkeEvent* listener = static_cast<CWkeWebkitUI*>(self)->m_listener)
+        listener->OnURLChanged(view, url);
 }
 
 void CWkeWebkitUI::OnLoadingFinish(wkeWebView view, void* self, const wchar_t* url, int result, const wchar_t* reason)
@@ -210,5 +253,6 @@ bool CWkeWebkitUI::OnNavigation(wkeWebView view, void* self, int type, const wch
 void CWkeWebkitUI::OnPaintUpdated(wkeWebView view, void* self, const wkeViewImage*, int, int, int, int)
 {
     auto* control = static_cast<CWkeWebkitUI*>(self);
-    if (view == control->m_view) control->Invalidate();
+    if (view == control->m_view)
+        control->Invalidate();
 }

@@ -4,6 +4,12 @@ namespace {
 const WkeApi* g_api = nullptr;
 }
 
-const WkeApi* GetWkeApi() { return g_api; }
+const WkeApi* GetWkeApi()
+{
+    return g_api;
+}
 
-void SetWkeApi(const WkeApi* api) { g_api = api; }
+void SetWkeApi(const WkeApi* api)
+{
+    g_api = api;
+}

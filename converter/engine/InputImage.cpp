@@ -82,8 +82,8 @@ bool InputImage::Open(std::string& reason, ImageFailure& failure)
     m_format = FormatOf(std::string_view(head, static_cast<std::size_t>(count)));
     if (!m_format) {
         failure = ImageFailure::NotAnImage;
-        reason = count == 0 ? "`" + m_path + "' is empty"
-                            : "`" + m_path + "' is not a PNG, JPEG, BMP, PSD or HEIC picture";
+        reason =
+            count == 0 ? "`" + m_path + "' is empty" : "`" + m_path + "' is not a PNG, JPEG, BMP, PSD or HEIC picture";
         return false;
     }
     failure = ImageFailure::None;

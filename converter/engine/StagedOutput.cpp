@@ -91,10 +91,11 @@ int MoveIfFree(const std::string& source, const std::string& target)
 }  // namespace
 
 StagedOutput::StagedOutput(const std::string& outputPath, std::string scratchTag)
-    : m_outputPath(outputPath), m_folder(FolderOf(outputPath)), m_extension(ExtensionOf(outputPath)),
+    : m_outputPath(outputPath),
+      m_folder(FolderOf(outputPath)),
+      m_extension(ExtensionOf(outputPath)),
       m_scratchTag(std::move(scratchTag))
-{
-}
+{}
 
 std::string StagedOutput::NewScratchTag()
 {

@@ -53,8 +53,7 @@ TabLogNames LogNamesFor(TabKind tab)
 
 ConversionWorker::ConversionWorker(TabKind tab, ResultSink sink, EnginePool* pool)
     : m_tab(tab), m_sink(std::move(sink)), m_pool(pool)
-{
-}
+{}
 
 ConversionWorker::~ConversionWorker()
 {
@@ -223,8 +222,7 @@ EngineRequest ConversionWorker::RequestFor(const ConversionItem& item, const std
     return request;
 }
 
-std::unique_ptr<ConversionResult> ConversionWorker::RecordOf(const ConversionItem& item,
-                                                             const std::wstring& outputPath,
+std::unique_ptr<ConversionResult> ConversionWorker::RecordOf(const ConversionItem& item, const std::wstring& outputPath,
                                                              const EngineAnswer& answer) const
 {
     auto result = std::make_unique<ConversionResult>();

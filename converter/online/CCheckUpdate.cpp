@@ -146,8 +146,8 @@ bool CCheckUpdate::CheckDownUpdatePack(DownloadState& state)
     // Without its version note the updater could not record what it
     // installed, so a package without one does not count as downloaded.
     if (!platform::WriteProfileString(L"CONFIG", L"version_str", version, iniPath)) {
-        WriteLog(3, kSource, __LINE__, L"CCheckUpdate::CheckDownUpdatePack", L"%s 版本写入ini文件失败 szUpdateIniFile=[%s]",
-                 L"CCheckUpdate::CheckDownUpdatePack", iniPath);
+        WriteLog(3, kSource, __LINE__, L"CCheckUpdate::CheckDownUpdatePack",
+                 L"%s 版本写入ini文件失败 szUpdateIniFile=[%s]", L"CCheckUpdate::CheckDownUpdatePack", iniPath);
         return false;
     }
     WriteLog(1, kSource, __LINE__, L"CCheckUpdate::CheckDownUpdatePack",
@@ -208,7 +208,8 @@ bool CCheckUpdate::UpateFunc()
         EndProcessNamed(kUpdaterName);
     const std::wstring privateFolder = PrivateUpdaterFolder();
     if (privateFolder.empty()) {
-        WriteLog(3, kSource, __LINE__, L"CCheckUpdate::UpateFunc", L"%s 私有临时目录不可用", L"CCheckUpdate::UpateFunc");
+        WriteLog(3, kSource, __LINE__, L"CCheckUpdate::UpateFunc", L"%s 私有临时目录不可用",
+                 L"CCheckUpdate::UpateFunc");
         return false;
     }
     DeleteDirectoryTree(privateFolder);
@@ -221,8 +222,9 @@ bool CCheckUpdate::UpateFunc()
         const std::wstring source = JoinPath(m_options.programDir, name);
         const std::wstring target = JoinPath(privateFolder, name);
         const bool copied = CopyIntoPrivateFolder(source, target);
-        WriteLog(1, kSource, __LINE__, L"CCheckUpdate::UpateFunc", L"%s 拷贝依赖szSourceFile=[%s], szDestFile=[%s] bRet=%d",
-                 L"CCheckUpdate::UpateFunc", source, target, copied ? 1 : 0);
+        WriteLog(1, kSource, __LINE__, L"CCheckUpdate::UpateFunc",
+                 L"%s 拷贝依赖szSourceFile=[%s], szDestFile=[%s] bRet=%d", L"CCheckUpdate::UpateFunc", source, target,
+                 copied ? 1 : 0);
         if (!copied)
             return false;
     }

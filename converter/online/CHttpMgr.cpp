@@ -27,14 +27,21 @@ struct ReplyTypeError {};
 bool IsTruthy(const Json::Value& value)
 {
     switch (value.type()) {
-    case Json::nullValue: return false;
-    case Json::intValue: return value.asInt64() != 0;
-    case Json::uintValue: return value.asUInt64() != 0;
-    case Json::realValue: return value.asDouble() != 0.0;
-    case Json::booleanValue: return value.asBool();
-    case Json::stringValue: return !value.asString().empty();
+    case Json::nullValue:
+        return false;
+    case Json::intValue:
+        return value.asInt64() != 0;
+    case Json::uintValue:
+        return value.asUInt64() != 0;
+    case Json::realValue:
+        return value.asDouble() != 0.0;
+    case Json::booleanValue:
+        return value.asBool();
+    case Json::stringValue:
+        return !value.asString().empty();
     case Json::arrayValue:
-    case Json::objectValue: return value.size() != 0;
+    case Json::objectValue:
+        return value.size() != 0;
     }
     return false;
 }
@@ -44,10 +51,14 @@ bool IsTruthy(const Json::Value& value)
 std::wstring TextOf(const Json::Value& value)
 {
     switch (value.type()) {
-    case Json::nullValue: return {};
-    case Json::booleanValue: return value.asBool() ? L"true" : L"false";
-    case Json::stringValue: return AnsiToWide(value.asString());
-    default: throw ReplyTypeError{};
+    case Json::nullValue:
+        return {};
+    case Json::booleanValue:
+        return value.asBool() ? L"true" : L"false";
+    case Json::stringValue:
+        return AnsiToWide(value.asString());
+    default:
+        throw ReplyTypeError{};
     }
 }
 

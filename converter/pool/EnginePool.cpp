@@ -80,8 +80,9 @@ void EnginePool::MarkUnavailable(const std::string& reason)
             return;
         m_available = false;
     }
-    WriteLog(3, kLogSource, __LINE__, L"EnginePool::Start", L"%s pictavo-engine cannot be started (%s): converting in process",
-             L"EnginePool::Start", std::wstring(reason.begin(), reason.end()));
+    WriteLog(3, kLogSource, __LINE__, L"EnginePool::Start",
+             L"%s pictavo-engine cannot be started (%s): converting in process", L"EnginePool::Start",
+             std::wstring(reason.begin(), reason.end()));
 }
 
 void EnginePool::Submit(int owner, EngineRequest request, EngineCallback done)
@@ -203,9 +204,8 @@ bool EnginePool::TakeTask(std::size_t slot, Task& task)
         for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
             if (it->second.empty())
                 continue;
-            if (chosen == m_waiting.end() ||
-                std::make_pair(m_running[it->first], m_lastServed[it->first]) <
-                    std::make_pair(m_running[chosen->first], m_lastServed[chosen->first]))
+            if (chosen == m_waiting.end() || std::make_pair(m_running[it->first], m_lastServed[it->first]) <
+                                                 std::make_pair(m_running[chosen->first], m_lastServed[chosen->first]))
                 chosen = it;
         }
         if (chosen != m_waiting.end()) {

@@ -127,8 +127,7 @@ int EngineProcess::End()
         return 0;
     kill(m_pid, SIGKILL);
     int status = 0;
-    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
     m_pid = -1;
     return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }

@@ -59,7 +59,10 @@ CConversionTab::CConversionTab(TabKind tab, duikit::CPaintManagerUI& pm, duikit:
 {
     const duikit::UINT message = ResultMessageOf(tab);
     m_worker = std::make_unique<ConversionWorker>(
-        tab, [owner, message](std::unique_ptr<ConversionResult> result) { duikit::PostMessage(owner, message, std::move(result)); },
+        tab,
+        [owner, message](std::unique_ptr<ConversionResult> result) {
+            duikit::PostMessage(owner, message, std::move(result));
+        },
         enginePool);
     m_list = static_cast<CLineListUI*>(Find(L"list") ? Find(L"list")->GetInterface(L"LineList") : nullptr);
     m_dragHint = Find(L"btn_drag");
@@ -91,40 +94,56 @@ const wchar_t* CConversionTab::PrefixOf(TabKind tab)
     return L"cc_";
 }
 
-duikit::UINT CConversionTab::ResultMessageOf(TabKind tab) { return kFirstResultMessage + static_cast<duikit::UINT>(tab); }
+duikit::UINT CConversionTab::ResultMessageOf(TabKind tab)
+{
+    return kFirstResultMessage + static_cast<duikit::UINT>(tab);
+}
 
-bool CConversionTab::LaunchWorker() { return m_worker->Launch(); }
+bool CConversionTab::LaunchWorker()
+{
+    return m_worker->Launch();
+}
 
-duikit::CControlUI* CConversionTab::Find(const wchar_t* name) const { return m_pm.FindControl(m_prefix + name); }
+duikit::CControlUI* CConversionTab::Find(const wchar_t* name) const
+{
+    return m_pm.FindControl(m_prefix + name);
+}
 
 bool CConversionTab::RefuseWhileBusy(const wchar_t* toast) const
 {
-    if (m_busy) ShowTip(m_owner, toast);
+    if (m_busy)
+        ShowTip(m_owner, toast);
     return m_busy;
 }
 
 void CConversionTab::AddFilesByDialog()
 {
-    if (RefuseWhileBusy(kBusyAdd)) return;
+    if (RefuseWhileBusy(kBusyAdd))
+        return;
     duikit::TOpenFileRequest request;
     request.owner = m_owner;
     request.filters = DialogFiltersFor(m_tab);
     request.initialFolder = platform::GetDesktopFolder();
     request.multiSelect = true;
     duikit::TOpenFileResult result;
-    if (!duikit::ShowOpenFileDialog(request, result)) return;
+    if (!duikit::ShowOpenFileDialog(request, result))
+        return;
     std::vector<std::wstring> chosen;
-    for (const std::wstring& name : result.names) chosen.push_back(JoinPath(result.folder, name));
+    for (const std::wstring& name : result.names)
+        chosen.push_back(JoinPath(result.folder, name));
     AddAcceptedFiles(chosen);
 }
 
 void CConversionTab::AddFolder()
 {
-    if (RefuseWhileBusy(kBusyAdd)) return;
+    if (RefuseWhileBusy(kBusyAdd))
+        return;
     std::wstring folder;
-    if (!duikit::BrowseForFolder(duikit::TFolderRequest{m_owner, kFolderPickerTitle, {}}, folder)) return;
+    if (!duikit::BrowseForFolder(duikit::TFolderRequest{m_owner, kFolderPickerTitle, {}}, folder))
+        return;
     std::vector<std::wstring> files;
-    for (const std::wstring& name : ListFiles(folder)) files.push_back(JoinPath(folder, name));
+    for (const std::wstring& name : ListFiles(folder))
+        files.push_back(JoinPath(folder, name));
     AddAcceptedFiles(files);
 }
 
@@ -133,12 +152,14 @@ void CConversionTab::AddAcceptedFiles(const std::vector<std::wstring>& candidate
     std::vector<std::wstring> accepted;
     std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(accepted),
                  [this](const std::wstring& path) { return IsAcceptedForTab(m_tab, path); });
-    if (!accepted.empty()) AddFiles(accepted);
+    if (!accepted.empty())
+        AddFiles(accepted);
 }
 
 void CConversionTab::AddFiles(const std::vector<std::wstring>& paths)
 {
-    if (RefuseWhileBusy(kBusyAdd)) return;
+    if (RefuseWhileBusy(kBusyAdd))
+        return;
     const int outputType = GetSelectedOutputType();
     for (const std::wstring& path : paths) {
         auto item = std::make_unique<ConversionItem>();
@@ -148,37 +169,44 @@ void CConversionTab::AddFiles(const std::vector<std::wstring>& paths)
         item->typeLabel = ClassifyExtension(path);
         item->outputType = outputType;
         m_items.push_back(std::move(item));
-        if (m_list) m_list->AddRow(m_items.back().get());
+        if (m_list)
+            m_list->AddRow(m_items.back().get());
     }
-    if (m_list) m_list->SortRows();
+    if (m_list)
+        m_list->SortRows();
     UpdateDragHint();
 }
 
 void CConversionTab::ClearList()
 {
-    if (RefuseWhileBusy(kBusyClear)) return;
+    if (RefuseWhileBusy(kBusyClear))
+        return;
     RemoveAllRows();
     UpdateDragHint();
 }
 
 void CConversionTab::RemoveAllRows()
 {
-    if (m_list) m_list->RemoveAll();
+    if (m_list)
+        m_list->RemoveAll();
     m_items.clear();
 }
 
 int CConversionTab::GetSelectedOutputType() const
 {
     for (size_t i = 0; i < m_outputOptions.size(); ++i)
-        if (m_outputOptions[i] && m_outputOptions[i]->IsSelected()) return static_cast<int>(i);
+        if (m_outputOptions[i] && m_outputOptions[i]->IsSelected())
+            return static_cast<int>(i);
     return OUTPUT_PNG;
 }
 
 void CConversionTab::ApplySelectedOutputType()
 {
     const int outputType = GetSelectedOutputType();
-    for (auto& item : m_items) item->outputType = outputType;
-    if (m_list) m_list->SortRows();
+    for (auto& item : m_items)
+        item->outputType = outputType;
+    if (m_list)
+        m_list->SortRows();
 }
 
 bool CConversionTab::IsOutputOption(const duikit::CControlUI* control) const
@@ -188,28 +216,33 @@ bool CConversionTab::IsOutputOption(const duikit::CControlUI* control) const
 
 void CConversionTab::SetRowOutputType(duikit::CControlUI* combo, int outputType)
 {
-    if (!m_list) return;
-    if (ConversionItem* item = m_list->GetRowItem(m_list->GetRowIndexOf(combo))) item->outputType = outputType;
+    if (!m_list)
+        return;
+    if (ConversionItem* item = m_list->GetRowItem(m_list->GetRowIndexOf(combo)))
+        item->outputType = outputType;
 }
 
 void CConversionTab::OnRowButton(duikit::CControlUI* button)
 {
-    if (!m_list) return;
+    if (!m_list)
+        return;
     const int index = m_list->GetRowIndexOf(button);
     ConversionItem* item = m_list->GetRowItem(index);
-    if (!item) return;
+    if (!item)
+        return;
     const std::wstring name = button->GetName();
     if (name == L"op_folder") {
-        if (!RefuseWhileBusy(kBusyOpen) && !item->outputPath.empty()) duikit::ShellOpen(FolderOf(item->outputPath));
-    }
-    else if (name == L"op_scan") {
-        if (!RefuseWhileBusy(kBusyView) && !item->outputPath.empty()) duikit::ShellOpen(item->outputPath);
-    }
-    else if (name == L"op_setting") {
-        if (!RefuseWhileBusy(kBusyModify)) CSettingDlg::EditSettings(m_owner, *item);
-    }
-    else if (name == L"op_del") {
-        if (!RefuseWhileBusy(kBusyDelete)) DeleteRow(index);
+        if (!RefuseWhileBusy(kBusyOpen) && !item->outputPath.empty())
+            duikit::ShellOpen(FolderOf(item->outputPath));
+    } else if (name == L"op_scan") {
+        if (!RefuseWhileBusy(kBusyView) && !item->outputPath.empty())
+            duikit::ShellOpen(item->outputPath);
+    } else if (name == L"op_setting") {
+        if (!RefuseWhileBusy(kBusyModify))
+            CSettingDlg::EditSettings(m_owner, *item);
+    } else if (name == L"op_del") {
+        if (!RefuseWhileBusy(kBusyDelete))
+            DeleteRow(index);
     }
 }
 
@@ -235,7 +268,8 @@ void CConversionTab::StartConversion()
         item->progress = 0;
         copies.push_back(*item);
     }
-    if (m_list) m_list->SortRows();
+    if (m_list)
+        m_list->SortRows();
     m_worker->StartConversion(copies, m_outputFolder, ++m_run);
 }
 
@@ -251,28 +285,34 @@ void CConversionTab::OnConversionDone(std::unique_ptr<ConversionResult> result)
 {
     // A run replaced by a new start (after a cancel) may still hand in the
     // item it held; the new run has queued that item again.
-    if (result->run != m_run) return;
-    const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                 [&](const auto& item) { return item->id == result->id; });
+    if (result->run != m_run)
+        return;
+    const auto it =
+        std::find_if(m_items.begin(), m_items.end(), [&](const auto& item) { return item->id == result->id; });
     if (it != m_items.end()) {
         ConversionItem& item = **it;
         item.state = result->resultCode != 0 ? ItemState::Failed : ItemState::Converted;
         item.progress = 100;
         item.outputPath = result->outputPath;
         item.failure = result->failure;
-        if (m_list) RefreshRow(m_list->GetItemAt(static_cast<int>(it - m_items.begin())));
+        if (m_list)
+            RefreshRow(m_list->GetItemAt(static_cast<int>(it - m_items.begin())));
     }
-    if (result->last) SetBusy(false);
+    if (result->last)
+        SetBusy(false);
 }
 
 void CConversionTab::SetBusy(bool busy)
 {
     m_busy = busy;
-    if (m_startButton) m_startButton->SetVisible(!busy);
-    if (m_cancelButton) m_cancelButton->SetVisible(busy);
+    if (m_startButton)
+        m_startButton->SetVisible(!busy);
+    if (m_cancelButton)
+        m_cancelButton->SetVisible(busy);
 }
 
 void CConversionTab::UpdateDragHint()
 {
-    if (m_dragHint) m_dragHint->SetVisible(!m_list || m_list->GetCount() == 0);
+    if (m_dragHint)
+        m_dragHint->SetVisible(!m_list || m_list->GetCount() == 0);
 }

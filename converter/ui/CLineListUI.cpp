@@ -22,7 +22,8 @@ duikit::CControlUI* Part(duikit::CControlUI* row, std::wstring_view name)
 
 void ShowPart(duikit::CControlUI* row, std::wstring_view name, bool visible)
 {
-    if (auto* part = Part(row, name)) part->SetVisible(visible);
+    if (auto* part = Part(row, name))
+        part->SetVisible(visible);
 }
 
 void PlacePart(duikit::CControlUI* row, std::wstring_view name, std::wstring_view pos)
@@ -45,7 +46,8 @@ bool CLineListUI::AddRow(ConversionItem* item)
     // The template is parsed once; later rows come from the kept copy.
     duikit::CControlUI* row = m_rowBuilder.IsLoaded() ? m_rowBuilder.Create(nullptr, m_pManager)
                                                       : m_rowBuilder.Create(L"LineItem.xml", nullptr, m_pManager);
-    if (!row) return false;
+    if (!row)
+        return false;
     row->SetTag(reinterpret_cast<duikit::UINT_PTR>(item));
     // A new item carries its tab's largest id, so the end is where SortRows
     // puts it anyway; appending spares moving every row (and re-indexing the
@@ -59,7 +61,8 @@ bool CLineListUI::AddRow(ConversionItem* item)
 
 ConversionItem* CLineListUI::GetRowItem(int index) const
 {
-    if (index < 0 || index >= GetCount()) return nullptr;
+    if (index < 0 || index >= GetCount())
+        return nullptr;
     return ItemOf(GetItemAt(index));
 }
 
@@ -67,7 +70,8 @@ int CLineListUI::GetRowIndexOf(duikit::CControlUI* control) const
 {
     for (; control; control = control->GetParent()) {
         const int index = GetItemIndex(control);
-        if (index >= 0) return index;
+        if (index >= 0)
+            return index;
     }
     return -1;
 }
@@ -75,11 +79,14 @@ int CLineListUI::GetRowIndexOf(duikit::CControlUI* control) const
 void CLineListUI::SortRows()
 {
     m_sortedRows.clear();
-    for (int i = 0; i < GetCount(); ++i) m_sortedRows.push_back(GetItemAt(i));
-    std::stable_sort(m_sortedRows.begin(), m_sortedRows.end(),
-                     [](const duikit::CControlUI* a, const duikit::CControlUI* b) { return ItemOf(a)->id < ItemOf(b)->id; });
+    for (int i = 0; i < GetCount(); ++i)
+        m_sortedRows.push_back(GetItemAt(i));
+    std::stable_sort(
+        m_sortedRows.begin(), m_sortedRows.end(),
+        [](const duikit::CControlUI* a, const duikit::CControlUI* b) { return ItemOf(a)->id < ItemOf(b)->id; });
     for (int i = 0; i < static_cast<int>(m_sortedRows.size()); ++i) {
-        if (GetItemAt(i) != m_sortedRows[i]) SetItemIndex(m_sortedRows[i], i);
+        if (GetItemAt(i) != m_sortedRows[i])
+            SetItemIndex(m_sortedRows[i], i);
         RefreshRow(m_sortedRows[i]);
     }
 }
@@ -87,15 +94,18 @@ void CLineListUI::SortRows()
 void RefreshRow(duikit::CControlUI* row)
 {
     const ConversionItem* item = ItemOf(row);
-    if (!item) return;
+    if (!item)
+        return;
     const bool failed = item->state == ItemState::Failed;
     const std::wstring tip = failed ? item->inputPath + L"\n" + DescribeFailure(item->failure) : item->inputPath;
     if (auto* name = Part(row, L"file_name")) {
         name->SetText(item->inputPath);
         name->SetToolTip(tip);
     }
-    if (auto* error = Part(row, L"error_info")) error->SetToolTip(tip);
-    if (auto* type = Part(row, L"file_type")) type->SetText(item->typeLabel);
+    if (auto* error = Part(row, L"error_info"))
+        error->SetToolTip(tip);
+    if (auto* type = Part(row, L"file_type"))
+        type->SetText(item->typeLabel);
     if (auto* combo = static_cast<duikit::CComboUI*>(Part(row, L"combo_out_type")))
         combo->SelectItem(item->outputType, false, false);
 
@@ -103,8 +113,10 @@ void RefreshRow(duikit::CControlUI* row)
     ShowPart(row, L"progress", !failed);
     ShowPart(row, L"progress_value", !failed);
     if (!failed) {
-        if (auto* progress = static_cast<duikit::CProgressUI*>(Part(row, L"progress"))) progress->SetValue(item->progress);
-        if (auto* value = Part(row, L"progress_value")) value->SetText(std::to_wstring(item->progress) + L"%");
+        if (auto* progress = static_cast<duikit::CProgressUI*>(Part(row, L"progress")))
+            progress->SetValue(item->progress);
+        if (auto* value = Part(row, L"progress_value"))
+            value->SetText(std::to_wstring(item->progress) + L"%");
     }
 
     if (item->tab == TabKind::Compress) {
@@ -113,8 +125,7 @@ void RefreshRow(duikit::CControlUI* row)
         PlacePart(row, L"op_scan", L"82,4");
         PlacePart(row, L"op_setting", L"139,4,171,36");
         PlacePart(row, L"op_del", L"196,4");
-    }
-    else {
+    } else {
         ShowPart(row, L"op_setting", false);
     }
 }

@@ -40,7 +40,8 @@ duikit::HWND g_mainWindow = nullptr;
 
 void ShowControl(duikit::CControlUI* control, bool visible)
 {
-    if (control) control->SetVisible(visible);
+    if (control)
+        control->SetVisible(visible);
 }
 
 // "nc_btn_start_conv" -> tab 0 and "btn_start_conv"; false without a tab prefix.
@@ -59,7 +60,10 @@ bool SplitTabName(const std::wstring& name, TabKind& tab, std::wstring& rest)
 
 }  // namespace
 
-duikit::HWND GetMainWindow() { return g_mainWindow; }
+duikit::HWND GetMainWindow()
+{
+    return g_mainWindow;
+}
 
 CMainDlg::CMainDlg(std::wstring configPath) : m_configPath(std::move(configPath)) {}
 
@@ -68,14 +72,22 @@ CMainDlg::~CMainDlg() = default;
 duikit::CControlUI* CMainDlg::CreateControl(std::wstring_view className)
 {
     std::wstring lower(className);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-    if (lower == L"wkewebkit") return new CWkeWebkitUI;
-    if (lower == L"linelist") return new CLineListUI;
-    if (lower == L"animimg") return new CAnimImg;
-    if (lower == L"circleimage") return new CCircleImageUI;
-    if (lower == L"accprogress") return new CAccProgress;
-    if (lower == L"scrolltextui") return new CScrollTextUI;
-    if (lower == L"linkbutton") return new CLinkButton;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    if (lower == L"wkewebkit")
+        return new CWkeWebkitUI;
+    if (lower == L"linelist")
+        return new CLineListUI;
+    if (lower == L"animimg")
+        return new CAnimImg;
+    if (lower == L"circleimage")
+        return new CCircleImageUI;
+    if (lower == L"accprogress")
+        return new CAccProgress;
+    if (lower == L"scrolltextui")
+        return new CScrollTextUI;
+    if (lower == L"linkbutton")
+        return new CLinkButton;
     return nullptr;
 }
 
@@ -84,14 +96,16 @@ void CMainDlg::InitWindow()
     const duikit::HWND hwnd = GetHWND();
     g_mainWindow = hwnd;
     duikit::SetWindowLong(hwnd, duikit::GWL_STYLE,
-                          duikit::GetWindowLong(hwnd, duikit::GWL_STYLE) & ~(duikit::WS_THICKFRAME | duikit::WS_MAXIMIZEBOX));
+                          duikit::GetWindowLong(hwnd, duikit::GWL_STYLE) &
+                              ~(duikit::WS_THICKFRAME | duikit::WS_MAXIMIZEBOX));
     CWinBaseEx::InitWindow();
 
     m_mainTab = static_cast<duikit::CTabLayoutUI*>(m_pm.FindControl(L"main_tab"));
     m_convTab = static_cast<duikit::CTabLayoutUI*>(m_pm.FindControl(L"conv_tab"));
     if (auto* page = m_pm.FindControl(L"wkePay"))
         m_webView = static_cast<CWkeWebkitUI*>(page->GetInterface(L"wkeWebKit"));
-    if (m_webView) m_webView->SetEventListener(this);
+    if (m_webView)
+        m_webView->SetEventListener(this);
     m_loadLayout = m_pm.FindControl(L"load_layout");
     m_loadingAnim = m_pm.FindControl(L"loadingAnim");
     m_loadingText = m_pm.FindControl(L"loadingTxt");
@@ -99,13 +113,17 @@ void CMainDlg::InitWindow()
     m_refreshButton = m_pm.FindControl(L"btnRefresh");
 
     std::wstring folder = ReadOutDir(m_configPath);
-    if (folder.empty() || PathExistsLong(folder, 0) != 0) folder = GetDefaultOutputFolder();
+    if (folder.empty() || PathExistsLong(folder, 0) != 0)
+        folder = GetDefaultOutputFolder();
     SetOutputFolder(folder);
-    if (auto* version = m_pm.FindControl(L"version_txt")) version->SetText(L"当前版本：" + ReadVersionStr());
+    if (auto* version = m_pm.FindControl(L"version_txt"))
+        version->SetText(L"当前版本：" + ReadVersionStr());
 
     m_tray.Add(ReadAppName());
-    if (m_mainTab) m_mainTab->SelectItem(0);
-    if (m_convTab) m_convTab->SelectItem(0);
+    if (m_mainTab)
+        m_mainTab->SelectItem(0);
+    if (m_convTab)
+        m_convTab->SelectItem(0);
     duikit::DragAcceptFiles(hwnd, true);
 
     m_enginePool = MakeEnginePool();
@@ -131,24 +149,29 @@ CConversionTab& CMainDlg::GetCurrentTab()
 
 bool CMainDlg::IsTabBusy(int tab) const
 {
-    if (tab < 0 || tab > 2 || !m_tabs[static_cast<size_t>(tab)]) return false;
+    if (tab < 0 || tab > 2 || !m_tabs[static_cast<size_t>(tab)])
+        return false;
     return m_tabs[static_cast<size_t>(tab)]->IsBusy();
 }
 
-bool CMainDlg::IsConverterPageShown() const { return !m_mainTab || m_mainTab->GetCurSel() == 0; }
+bool CMainDlg::IsConverterPageShown() const
+{
+    return !m_mainTab || m_mainTab->GetCurSel() == 0;
+}
 
 void CMainDlg::ShowMainPage(int page)
 {
-    if (m_mainTab) m_mainTab->SelectItem(page);
+    if (m_mainTab)
+        m_mainTab->SelectItem(page);
 }
 
 void CMainDlg::Notify(duikit::TNotifyUI& msg)
 {
     if (msg.sType == L"selectchanged") {
         for (auto& tab : m_tabs)
-            if (tab && tab->IsOutputOption(msg.pSender)) tab->ApplySelectedOutputType();
-    }
-    else if (msg.sType == L"itemselect" && msg.pSender->GetName() == L"combo_out_type" && IsConverterPageShown()) {
+            if (tab && tab->IsOutputOption(msg.pSender))
+                tab->ApplySelectedOutputType();
+    } else if (msg.sType == L"itemselect" && msg.pSender->GetName() == L"combo_out_type" && IsConverterPageShown()) {
         GetCurrentTab().SetRowOutputType(msg.pSender, static_cast<int>(msg.wParam));
     }
     CWinBaseEx::Notify(msg);
@@ -157,38 +180,57 @@ void CMainDlg::Notify(duikit::TNotifyUI& msg)
 void CMainDlg::OnClick(duikit::TNotifyUI& msg)
 {
     const std::wstring name = msg.pSender->GetName();
-    if (name == L"closeBtn") ExitApplication();
-    else if (name == L"minBtn") SendMessage(duikit::WM_SYSCOMMAND, duikit::SC_MINIMIZE);
-    else if (name == L"op_normal" && m_convTab) m_convTab->SelectItem(0);
-    else if (name == L"op_heic" && m_convTab) m_convTab->SelectItem(1);
-    else if (name == L"op_compress" && m_convTab) m_convTab->SelectItem(2);
+    if (name == L"closeBtn")
+        ExitApplication();
+    else if (name == L"minBtn")
+        SendMessage(duikit::WM_SYSCOMMAND, duikit::SC_MINIMIZE);
+    else if (name == L"op_normal" && m_convTab)
+        m_convTab->SelectItem(0);
+    else if (name == L"op_heic" && m_convTab)
+        m_convTab->SelectItem(1);
+    else if (name == L"op_compress" && m_convTab)
+        m_convTab->SelectItem(2);
     else if (name == L"op_folder" || name == L"op_scan" || name == L"op_setting" || name == L"op_del")
         GetCurrentTab().OnRowButton(msg.pSender);
-    else if (name == L"btn_login") ShowWebPage(ReadLoginUrl(m_configPath));
-    else if (name == L"btn_contact") OpenServicePage(L"/contact");
-    else if (name == L"btn_help") OpenServicePage(L"/help");
-    else if (name == L"btn_back") ShowMainPage(0);
+    else if (name == L"btn_login")
+        ShowWebPage(ReadLoginUrl(m_configPath));
+    else if (name == L"btn_contact")
+        OpenServicePage(L"/contact");
+    else if (name == L"btn_help")
+        OpenServicePage(L"/help");
+    else if (name == L"btn_back")
+        ShowMainPage(0);
     else if (name == L"btnRefresh") {
         ShowLoadingOverlay();
-        if (wkeWebView view = PageView()) GetWkeApi()->wkeReload(view);
-        else ShowLoadingResult(1);
-    }
-    else DispatchTabClick(name);
+        if (wkeWebView view = PageView())
+            GetWkeApi()->wkeReload(view);
+        else
+            ShowLoadingResult(1);
+    } else
+        DispatchTabClick(name);
 }
 
 bool CMainDlg::DispatchTabClick(const std::wstring& name)
 {
     TabKind kind;
     std::wstring action;
-    if (!SplitTabName(name, kind, action)) return false;
+    if (!SplitTabName(name, kind, action))
+        return false;
     CConversionTab& tab = GetTab(kind);
-    if (action == L"btn_add_file" || action == L"btn_drag") tab.AddFilesByDialog();
-    else if (action == L"btn_add_folder") tab.AddFolder();
-    else if (action == L"btn_clear") tab.ClearList();
-    else if (action == L"btn_modify_path") ChooseOutputFolder();
-    else if (action == L"btn_start_conv") tab.StartConversion();
-    else if (action == L"btn_cancel_conv") tab.CancelConversion();
-    else return false;
+    if (action == L"btn_add_file" || action == L"btn_drag")
+        tab.AddFilesByDialog();
+    else if (action == L"btn_add_folder")
+        tab.AddFolder();
+    else if (action == L"btn_clear")
+        tab.ClearList();
+    else if (action == L"btn_modify_path")
+        ChooseOutputFolder();
+    else if (action == L"btn_start_conv")
+        tab.StartConversion();
+    else if (action == L"btn_cancel_conv")
+        tab.CancelConversion();
+    else
+        return false;
     return true;
 }
 
@@ -201,7 +243,8 @@ void CMainDlg::SetOutputFolder(const std::wstring& folder)
 {
     m_outputFolder = folder;
     for (TabKind kind : kTabs)
-        if (auto* edit = m_pm.FindControl(std::wstring(CConversionTab::PrefixOf(kind)) + L"edit_path")) edit->SetText(folder);
+        if (auto* edit = m_pm.FindControl(std::wstring(CConversionTab::PrefixOf(kind)) + L"edit_path"))
+            edit->SetText(folder);
 }
 
 void CMainDlg::ChooseOutputFolder()
@@ -211,7 +254,8 @@ void CMainDlg::ChooseOutputFolder()
         return;
     }
     std::wstring folder;
-    if (!duikit::BrowseForFolder(duikit::TFolderRequest{GetHWND(), kFolderPickerTitle, m_outputFolder}, folder)) return;
+    if (!duikit::BrowseForFolder(duikit::TFolderRequest{GetHWND(), kFolderPickerTitle, m_outputFolder}, folder))
+        return;
     SetOutputFolder(folder);
     platform::WriteProfileString(L"CONFIG", L"out_dir", folder, m_configPath);
 }
@@ -226,10 +270,12 @@ void CMainDlg::OnDropFiles(duikit::HDROP drop)
     const duikit::UINT count = duikit::DragQueryFile(drop, duikit::kDragQueryCount, nullptr, 0);
     for (duikit::UINT i = 0; i < count; ++i) {
         const duikit::UINT length = duikit::DragQueryFile(drop, i, nullptr, 0);
-        if (length == 0) continue;
+        if (length == 0)
+            continue;
         std::wstring path(length + 1, L'\0');
         path.resize(duikit::DragQueryFile(drop, i, path.data(), length + 1));
-        if (!path.empty()) dropped.push_back(path);
+        if (!path.empty())
+            dropped.push_back(path);
     }
     duikit::DragFinish(drop);
     GetCurrentTab().AddAcceptedFiles(dropped);
@@ -242,8 +288,10 @@ void CMainDlg::ShowLoadingOverlay()
     ShowControl(m_loadingAnim, true);
     ShowControl(m_refreshButton, false);
     ShowControl(m_loadErrorImage, false);
-    if (m_loadingText) m_loadingText->SetText(kLoading);
-    if (auto* animation = LoadingAnimation()) animation->Start();
+    if (m_loadingText)
+        m_loadingText->SetText(kLoading);
+    if (auto* animation = LoadingAnimation())
+        animation->Start();
 }
 
 CAnimImg* CMainDlg::LoadingAnimation() const
@@ -251,20 +299,31 @@ CAnimImg* CMainDlg::LoadingAnimation() const
     return m_loadingAnim ? static_cast<CAnimImg*>(m_loadingAnim->GetInterface(L"AnimImg")) : nullptr;
 }
 
-wkeWebView CMainDlg::PageView() const { return m_webView && GetWkeApi() ? m_webView->GetView() : nullptr; }
+wkeWebView CMainDlg::PageView() const
+{
+    return m_webView && GetWkeApi() ? m_webView->GetView() : nullptr;
+}
 
 void CMainDlg::ShowWebPage(const std::wstring& address)
 {
     ShowMainPage(1);
     ShowLoadingOverlay();
     // Without a web view no load would ever finish: the overlay offers the retry at once.
-    if (wkeWebView view = PageView()) GetWkeApi()->wkeLoadURLW(view, address.c_str());
-    else ShowLoadingResult(1);
+    if (wkeWebView view = PageView())
+        GetWkeApi()->wkeLoadURLW(view, address.c_str());
+    else
+        ShowLoadingResult(1);
 }
 
-bool CMainDlg::OnNavigation(wkeWebView, int, const wchar_t*) { return true; }
+bool CMainDlg::OnNavigation(wkeWebView, int, const wchar_t*)
+{
+    return true;
+}
 
-void CMainDlg::OnLoadingFinish(wkeWebView, const wchar_t*, int result, const wchar_t*) { ShowLoadingResult(result); }
+void CMainDlg::OnLoadingFinish(wkeWebView, const wchar_t*, int result, const wchar_t*)
+{
+    ShowLoadingResult(result);
+}
 
 void CMainDlg::OnTitleChanged(wkeWebView, const wchar_t*) {}
 
@@ -275,24 +334,27 @@ void CMainDlg::ShowLoadingResult(int result)
     if (result == 0) {
         ShowControl(m_webView, true);
         ShowControl(m_loadLayout, false);
-    }
-    else if (result == 1 || result == 2) {
+    } else if (result == 1 || result == 2) {
         ShowControl(m_loadingAnim, false);
         ShowControl(m_refreshButton, true);
         ShowControl(m_loadErrorImage, true);
-        if (m_loadingText) m_loadingText->SetText(kLoadFailed);
-    }
-    else {
+        if (m_loadingText)
+            m_loadingText->SetText(kLoadFailed);
+    } else {
         return;
     }
-    if (auto* animation = LoadingAnimation()) animation->KillTimer(CAnimImg::kAnimTimerId);
+    if (auto* animation = LoadingAnimation())
+        animation->KillTimer(CAnimImg::kAnimTimerId);
 }
 
 bool CMainDlg::RefuseOutputOptionClick(duikit::LPARAM lParam)
 {
-    if (!IsConverterPageShown()) return false;
-    duikit::CControlUI* under = m_pm.FindControl(duikit::POINT{duikit::GET_X_LPARAM(lParam), duikit::GET_Y_LPARAM(lParam)});
-    if (!under || !under->IsVisible()) return false;
+    if (!IsConverterPageShown())
+        return false;
+    duikit::CControlUI* under =
+        m_pm.FindControl(duikit::POINT{duikit::GET_X_LPARAM(lParam), duikit::GET_Y_LPARAM(lParam)});
+    if (!under || !under->IsVisible())
+        return false;
     for (auto& tab : m_tabs) {
         if (tab && tab->IsOutputOption(under) && tab->IsBusy()) {
             ShowTip(GetHWND(), kBusyModify);
@@ -308,7 +370,8 @@ duikit::LRESULT CMainDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM 
     switch (uMsg) {
     case duikit::WM_COPYDATA:
         bHandled = true;
-        if (wParam != kHandOverTag || lParam == 0) return 0;
+        if (wParam != kHandOverTag || lParam == 0)
+            return 0;
         BringToFront();
         return 1;
     case duikit::WM_LBUTTONDOWN:
@@ -320,7 +383,8 @@ duikit::LRESULT CMainDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM 
         return 0;
     case WM_TRAY_NOTIFY:
         bHandled = true;
-        if (m_tray.OnNotify(lParam) == TrayCommand::Exit) ExitApplication();
+        if (m_tray.OnNotify(lParam) == TrayCommand::Exit)
+            ExitApplication();
         return 0;
     case WM_SHOW_FIRST_PAGE:
         bHandled = true;
@@ -332,7 +396,8 @@ duikit::LRESULT CMainDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM 
         bHandled = true;
         std::unique_ptr<ConversionResult> result(reinterpret_cast<ConversionResult*>(wParam));
         const auto tab = static_cast<size_t>(uMsg - WM_CONVERT_NORMAL_DONE);
-        if (m_tabs[tab]) m_tabs[tab]->OnConversionDone(std::move(result));
+        if (m_tabs[tab])
+            m_tabs[tab]->OnConversionDone(std::move(result));
         return 0;
     }
     default:
@@ -343,8 +408,10 @@ duikit::LRESULT CMainDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM 
 void CMainDlg::BringToFront()
 {
     const duikit::HWND hwnd = GetHWND();
-    if (!duikit::IsWindowVisible(hwnd)) duikit::ShowWindow(hwnd, duikit::SW_SHOWNORMAL);
-    else if (duikit::IsIconic(hwnd)) SendMessage(duikit::WM_SYSCOMMAND, duikit::SC_RESTORE);
+    if (!duikit::IsWindowVisible(hwnd))
+        duikit::ShowWindow(hwnd, duikit::SW_SHOWNORMAL);
+    else if (duikit::IsIconic(hwnd))
+        SendMessage(duikit::WM_SYSCOMMAND, duikit::SC_RESTORE);
     else {
         duikit::SetWindowPos(hwnd, duikit::HWND_TOPMOST, 0, 0, 0, 0, duikit::SWP_NOMOVE | duikit::SWP_NOSIZE);
         duikit::SetWindowPos(hwnd, duikit::HWND_NOTOPMOST, 0, 0, 0, 0, duikit::SWP_NOMOVE | duikit::SWP_NOSIZE);
@@ -372,7 +439,8 @@ duikit::LRESULT CMainDlg::OnChar(duikit::UINT uMsg, duikit::WPARAM wParam, duiki
 
 void CMainDlg::ExitApplication()
 {
-    if (duikit::IsWindowEnabled(GetHWND())) duikit::ShowWindow(GetHWND(), duikit::SW_HIDE);
+    if (duikit::IsWindowEnabled(GetHWND()))
+        duikit::ShowWindow(GetHWND(), duikit::SW_HIDE);
     g_ExitFlag = true;
     m_tray.Remove();
     CloseAllTips();
@@ -385,9 +453,11 @@ duikit::LRESULT CMainDlg::OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, du
     // Each tab ends its worker, at once on engine processes, else after the
     // item it holds (ImageMagick must not be torn down under a running
     // conversion), then drops its rows and items; the idle engines go last.
-    for (auto& tab : m_tabs) tab.reset();
+    for (auto& tab : m_tabs)
+        tab.reset();
     m_enginePool.reset();
-    if (g_mainWindow == GetHWND()) g_mainWindow = nullptr;
+    if (g_mainWindow == GetHWND())
+        g_mainWindow = nullptr;
     duikit::PostQuitMessage(0);
     return CWinBaseEx::OnDestroy(uMsg, wParam, lParam, bHandled);
 }

@@ -15,13 +15,19 @@
 
 namespace {
 
-constexpr duikit::DWORD kDialogStyle = 0x96C80000;  // popup, visible, clipping, caption, system menu
+constexpr duikit::DWORD kDialogStyle = 0x96C80000;    // popup, visible, clipping, caption, system menu
 constexpr duikit::DWORD kDialogExStyle = 0x00040000;  // app window
 constexpr int kMinResizePercent = 10;
 constexpr int kMinQuality = 5;
 
-std::wstring Number(std::int64_t value) { return std::to_wstring(value); }
-std::wstring Percent(int value) { return std::to_wstring(value) + L"%"; }
+std::wstring Number(std::int64_t value)
+{
+    return std::to_wstring(value);
+}
+std::wstring Percent(int value)
+{
+    return std::to_wstring(value) + L"%";
+}
 
 // The leading digits of text as a number (0 when there are none); a number
 // too long for an int reads as the largest int, which the clamps then bring
@@ -30,7 +36,8 @@ int LeadingNumber(const std::wstring& text)
 {
     std::int64_t value = 0;
     for (const wchar_t c : text) {
-        if (c < L'0' || c > L'9') break;
+        if (c < L'0' || c > L'9')
+            break;
         value = std::min<std::int64_t>(value * 10 + (c - L'0'), INT_MAX);
     }
     return static_cast<int>(value);
@@ -39,21 +46,27 @@ int LeadingNumber(const std::wstring& text)
 // The slider's value, moving the slider up to minimum first when it lies below.
 int RaiseToMinimum(duikit::CSliderUI* slider, int minimum)
 {
-    if (slider->GetValue() < minimum) slider->SetValue(minimum);
+    if (slider->GetValue() < minimum)
+        slider->SetValue(minimum);
     return slider->GetValue();
 }
 
 // side × percent / 100, truncated; wide enough that no image size overflows.
-std::int64_t Scaled(int side, int percent) { return static_cast<std::int64_t>(side) * percent / 100; }
+std::int64_t Scaled(int side, int percent)
+{
+    return static_cast<std::int64_t>(side) * percent / 100;
+}
 
 }  // namespace
 
 bool CSettingDlg::EditSettings(duikit::HWND owner, ConversionItem& item)
 {
     CSettingDlg dialog(item);
-    if (!dialog.Create(owner, L"设置", kDialogStyle, kDialogExStyle)) return false;
+    if (!dialog.Create(owner, L"设置", kDialogStyle, kDialogExStyle))
+        return false;
     dialog.CenterWindow();
-    if (dialog.ShowModal() != kClosedWithOk) return false;
+    if (dialog.ShowModal() != kClosedWithOk)
+        return false;
     item.resizePercent = dialog.m_item.resizePercent;
     item.quality = dialog.m_item.quality;
     return true;
@@ -63,7 +76,8 @@ void CSettingDlg::InitWindow()
 {
     const duikit::HWND hwnd = GetHWND();
     duikit::SetWindowLong(hwnd, duikit::GWL_STYLE,
-                          duikit::GetWindowLong(hwnd, duikit::GWL_STYLE) & ~(duikit::WS_THICKFRAME | duikit::WS_MAXIMIZEBOX));
+                          duikit::GetWindowLong(hwnd, duikit::GWL_STYLE) &
+                              ~(duikit::WS_THICKFRAME | duikit::WS_MAXIMIZEBOX));
     CWinBaseEx::InitWindow();
 
     m_pCloseBtn = m_pm.FindControl(L"closeBtn");
@@ -102,10 +116,14 @@ void CSettingDlg::Notify(duikit::TNotifyUI& msg)
 {
     if (m_ready && msg.pSender) {
         const std::wstring& name = msg.pSender->GetName();
-        if (msg.sType == L"valuechanged" && duikit::EqualsNoCase(name, L"slider_resize")) OnResizeSliderChanged();
-        else if (msg.sType == L"valuechanged" && duikit::EqualsNoCase(name, L"slider_quality")) OnQualitySliderChanged();
-        else if (msg.sType == L"killfocus" && duikit::EqualsNoCase(name, L"width_edit")) OnSizeTyped(true);
-        else if (msg.sType == L"killfocus" && duikit::EqualsNoCase(name, L"height_edit")) OnSizeTyped(false);
+        if (msg.sType == L"valuechanged" && duikit::EqualsNoCase(name, L"slider_resize"))
+            OnResizeSliderChanged();
+        else if (msg.sType == L"valuechanged" && duikit::EqualsNoCase(name, L"slider_quality"))
+            OnQualitySliderChanged();
+        else if (msg.sType == L"killfocus" && duikit::EqualsNoCase(name, L"width_edit"))
+            OnSizeTyped(true);
+        else if (msg.sType == L"killfocus" && duikit::EqualsNoCase(name, L"height_edit"))
+            OnSizeTyped(false);
     }
     CWinBaseEx::Notify(msg);
 }
@@ -131,12 +149,15 @@ void CSettingDlg::OnSizeTyped(bool typedIsWidth)
     duikit::CEditUI* otherEdit = typedIsWidth ? m_pHeightEdit : m_pWidthEdit;
     // With the size unknown no percentage follows from a typed size: the
     // slider keeps its value and the fields show what it gives.
-    if (typedSide <= 0) return ShowSizeAt(m_pResizeSlider->GetValue());
+    if (typedSide <= 0)
+        return ShowSizeAt(m_pResizeSlider->GetValue());
 
     int typed = LeadingNumber(typedEdit->GetText());
     const int lower = static_cast<int>(typedSide * 0.1);
-    if (typed < lower) typed = lower;
-    if (typed > typedSide) typed = typedSide;
+    if (typed < lower)
+        typed = lower;
+    if (typed > typedSide)
+        typed = typedSide;
     const float percent = static_cast<float>(typed) * 100.0f / static_cast<float>(typedSide);
     const int sliderValue = static_cast<int>(percent);
     m_pResizeSlider->SetValue(sliderValue);
@@ -147,8 +168,10 @@ void CSettingDlg::OnSizeTyped(bool typedIsWidth)
 
 void CSettingDlg::OnClick(duikit::TNotifyUI& msg)
 {
-    if (msg.pSender == m_pCloseBtn) return Close(kClosedWithClose);
-    if (msg.pSender != m_pOkBtn || !m_pResizeSlider || !m_pQualitySlider) return;
+    if (msg.pSender == m_pCloseBtn)
+        return Close(kClosedWithClose);
+    if (msg.pSender != m_pOkBtn || !m_pResizeSlider || !m_pQualitySlider)
+        return;
     m_item.resizePercent = m_pResizeSlider->GetValue();
     m_item.quality = m_pQualitySlider->GetValue();
     Close(kClosedWithOk);

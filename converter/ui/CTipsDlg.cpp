@@ -23,7 +23,8 @@ std::vector<CTipsDlg*> g_openTips;
 void Forget(CTipsDlg* tip)
 {
     const auto it = std::find(g_openTips.begin(), g_openTips.end(), tip);
-    if (it != g_openTips.end()) g_openTips.erase(it);
+    if (it != g_openTips.end())
+        g_openTips.erase(it);
 }
 
 }  // namespace
@@ -32,7 +33,8 @@ void CTipsDlg::InitWindow()
 {
     const duikit::HWND hwnd = GetHWND();
     duikit::SetWindowLong(hwnd, duikit::GWL_STYLE,
-                          duikit::GetWindowLong(hwnd, duikit::GWL_STYLE) & ~(duikit::WS_THICKFRAME | duikit::WS_MAXIMIZEBOX));
+                          duikit::GetWindowLong(hwnd, duikit::GWL_STYLE) &
+                              ~(duikit::WS_THICKFRAME | duikit::WS_MAXIMIZEBOX));
     m_ready = true;
 }
 
@@ -42,7 +44,8 @@ void CTipsDlg::SetTipText(const std::wstring& text)
     m_fadeStep = 0;
     m_startOpacity = m_pm.GetLayeredOpacity();
     auto* label = static_cast<duikit::CLabelUI*>(m_pm.FindControl(L"tipsLabel"));
-    if (!label) return;
+    if (!label)
+        return;
     label->SetText(text);
     duikit::RECT extent{0, 0, kMeasureBox, kMeasureBox};
     duikit::CRenderEngine::DrawText(nullptr, &m_pm, extent, text, 0, label->GetFont(),
@@ -52,17 +55,20 @@ void CTipsDlg::SetTipText(const std::wstring& text)
     duikit::MoveWindow(GetHWND(), frame.left, frame.top, duikit::RectWidth(extent) + kSidePadding, kHeight);
 }
 
-void CTipsDlg::StartCountdown() { duikit::SetTimer(GetHWND(), kDisplayTimer, static_cast<duikit::UINT>(m_displayMs)); }
+void CTipsDlg::StartCountdown()
+{
+    duikit::SetTimer(GetHWND(), kDisplayTimer, static_cast<duikit::UINT>(m_displayMs));
+}
 
 duikit::LRESULT CTipsDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM, bool& bHandled)
 {
-    if (uMsg != duikit::WM_TIMER) return 0;
+    if (uMsg != duikit::WM_TIMER)
+        return 0;
     if (wParam == kDisplayTimer) {
         duikit::KillTimer(GetHWND(), kDisplayTimer);
         duikit::SetTimer(GetHWND(), kFadeTimer, kFadeIntervalMs);
         bHandled = true;
-    }
-    else if (wParam == kFadeTimer) {
+    } else if (wParam == kFadeTimer) {
         FadeTick();
         bHandled = true;
     }
@@ -107,8 +113,12 @@ void CloseAllTips()
     while (!g_openTips.empty()) {
         CTipsDlg* tip = g_openTips.front();
         g_openTips.erase(g_openTips.begin());
-        if (duikit::IsWindow(tip->GetHWND())) tip->Close(1);
+        if (duikit::IsWindow(tip->GetHWND()))
+            tip->Close(1);
     }
 }
 
-const std::vector<CTipsDlg*>& GetOpenTips() { return g_openTips; }
+const std::vector<CTipsDlg*>& GetOpenTips()
+{
+    return g_openTips;
+}

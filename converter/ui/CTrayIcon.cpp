@@ -16,11 +16,15 @@ constexpr wchar_t kMenuLayout[] = L"trayMenu.xml";
 
 }  // namespace
 
-CTrayIcon::CTrayIcon() { Reset(); }
+CTrayIcon::CTrayIcon()
+{
+    Reset();
+}
 
 CTrayIcon::~CTrayIcon()
 {
-    if (m_added) Remove();
+    if (m_added)
+        Remove();
 }
 
 void CTrayIcon::Reset()
@@ -34,7 +38,8 @@ void CTrayIcon::Reset()
 void CTrayIcon::Add(const std::wstring& appName)
 {
     const duikit::HWND mainWindow = GetMainWindow();
-    if (!mainWindow) return;
+    if (!mainWindow)
+        return;
     m_icon = duikit::LoadIcon(nullptr, kIconId);
     m_data.hWnd = mainWindow;
     m_data.uID = kIconId;
@@ -44,8 +49,7 @@ void CTrayIcon::Add(const std::wstring& appName)
     std::wcsncpy(m_data.szTip, appName.c_str(), 127);
     m_data.szTip[127] = L'\0';
     if (!duikit::Shell_NotifyIcon(duikit::NIM_ADD, &m_data))
-        WriteLog(1, L"MainDlg.cpp", __LINE__, L"CTrayIcon::Add", L"%s 没有系统托盘，不显示托盘图标",
-                 L"CTrayIcon::Add");
+        WriteLog(1, L"MainDlg.cpp", __LINE__, L"CTrayIcon::Add", L"%s 没有系统托盘，不显示托盘图标", L"CTrayIcon::Add");
     m_added = true;
 }
 
@@ -58,7 +62,8 @@ void CTrayIcon::Remove()
 TrayCommand CTrayIcon::OnNotify(duikit::LPARAM mouseMessage)
 {
     // A click on the icon while its menu is open has closed that menu already.
-    if (m_menuOpen) return TrayCommand::None;
+    if (m_menuOpen)
+        return TrayCommand::None;
     switch (mouseMessage) {
     case duikit::WM_LBUTTONDOWN:
     case duikit::WM_LBUTTONDBLCLK:
@@ -87,12 +92,15 @@ TrayCommand CTrayIcon::TrackMenu()
     duikit::CMenuEx menu(kMenuLayout);
     menu.SetResultFlag(false);
     menu.SetResultCommand(L"null");
-    if (!menu.Load(kMenuLayout)) return TrayCommand::None;
+    if (!menu.Load(kMenuLayout))
+        return TrayCommand::None;
     duikit::SetForegroundWindow(mainWindow);
     m_menuOpen = true;
     const duikit::CDuiString command = menu.Popup(mainWindow, cursor.x, cursor.y);
     m_menuOpen = false;
-    if (command == L"cmd_shownormal") ShowMainWindow();
-    else if (command == L"cmd_exit") return TrayCommand::Exit;
+    if (command == L"cmd_shownormal")
+        ShowMainWindow();
+    else if (command == L"cmd_exit")
+        return TrayCommand::Exit;
     return TrayCommand::None;
 }

@@ -20,7 +20,8 @@ bool EndsWithAny(const std::wstring& folded, std::initializer_list<const wchar_t
 std::wstring FoldToLowerCase(std::wstring text)
 {
     for (wchar_t& c : text)
-        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
     return text;
 }
 
@@ -30,11 +31,13 @@ std::wstring ClassifyExtension(const std::wstring& path)
         const wchar_t* ending;
         const wchar_t* label;
     } kLabels[] = {
-        {L".png", L"png"}, {L".jpg", L"jpg"}, {L".jpeg", L"jpeg"}, {L".bmp", L"bmp"}, {L".psd", L"psd"}, {L".heic", L"heic"},
+        {L".png", L"png"}, {L".jpg", L"jpg"}, {L".jpeg", L"jpeg"},
+        {L".bmp", L"bmp"}, {L".psd", L"psd"}, {L".heic", L"heic"},
     };
     const std::wstring folded = FoldToLowerCase(path);
     for (const auto& entry : kLabels)
-        if (EndsWith(folded, entry.ending)) return entry.label;
+        if (EndsWith(folded, entry.ending))
+            return entry.label;
     return L"unknow";
 }
 

@@ -6,6 +6,7 @@
 std::wstring GetDefaultOutputFolder()
 {
     const std::wstring folder = JoinPath(platform::GetDocumentsFolder(), L"Pictavo");
-    if (PathExistsLong(folder, 0) != 0) CreateDirectoryTree(folder);
+    if (PathExistsLong(folder, 0) != 0)
+        CreateDirectoryTree(folder);
     return folder;
 }

@@ -10,7 +10,8 @@ bool EnsureSingleInstance(const std::wstring& appName)
 {
     // Never released: the name stays taken as long as this process lives.
     static platform::NamedMutex* const instanceLock = new platform::NamedMutex(kConverterMutexName);
-    if (instanceLock->state() != platform::NamedMutex::State::AlreadyExists) return false;
+    if (instanceLock->state() != platform::NamedMutex::State::AlreadyExists)
+        return false;
     if (const duikit::HWND running = duikit::FindWindow(nullptr, appName.c_str())) {
         const duikit::COPYDATASTRUCT block;
         duikit::SendMessage(running, duikit::WM_COPYDATA, kHandOverTag, reinterpret_cast<duikit::LPARAM>(&block));

@@ -2,7 +2,10 @@
 
 namespace duikit {
 
-const wchar_t* CCheckBoxUI::GetClass() const { return L"CheckBox"; }
+const wchar_t* CCheckBoxUI::GetClass() const
+{
+    return L"CheckBox";
+}
 
 void* CCheckBoxUI::GetInterface(std::wstring_view name)
 {

@@ -18,40 +18,59 @@ IListItemUI* AsItem(CControlUI* control)
 
 }  // namespace
 
-CComboUI::CComboUI() { m_info.rcTextPadding = RECT{6, 0, 6, 0}; }
+CComboUI::CComboUI()
+{
+    m_info.rcTextPadding = RECT{6, 0, 6, 0};
+}
 
 CComboUI::~CComboUI()
 {
-    if (m_drop) m_drop->Abandon();
+    if (m_drop)
+        m_drop->Abandon();
 }
 
-const wchar_t* CComboUI::GetClass() const { return L"Combo"; }
+const wchar_t* CComboUI::GetClass() const
+{
+    return L"Combo";
+}
 
 void* CComboUI::GetInterface(std::wstring_view name)
 {
-    if (name == L"Combo") return this;
-    if (name == L"IListOwner") return static_cast<IListOwnerUI*>(this);
+    if (name == L"Combo")
+        return this;
+    if (name == L"IListOwner")
+        return static_cast<IListOwnerUI*>(this);
     return CContainerUI::GetInterface(name);
 }
 
-UINT CComboUI::GetControlFlags() const { return IsEnabled() ? UIFLAG_TABSTOP | UIFLAG_SETCURSOR : UIFLAG_TABSTOP; }
+UINT CComboUI::GetControlFlags() const
+{
+    return IsEnabled() ? UIFLAG_TABSTOP | UIFLAG_SETCURSOR : UIFLAG_TABSTOP;
+}
 
 bool CComboUI::AddAt(CControlUI* control, int index)
 {
-    if (!CContainerUI::AddAt(control, index)) return false;
-    if (IListItemUI* item = AsItem(control)) item->SetOwner(this);
-    if (m_curSel >= index) ++m_curSel;
+    if (!CContainerUI::AddAt(control, index))
+        return false;
+    if (IListItemUI* item = AsItem(control))
+        item->SetOwner(this);
+    if (m_curSel >= index)
+        ++m_curSel;
     Reindex();
     // A layout names the selected entry before the entries themselves.
-    if (m_curSel < 0 && m_initialSel >= 0 && m_initialSel < GetCount()) SelectItem(m_initialSel, false, false);
+    if (m_curSel < 0 && m_initialSel >= 0 && m_initialSel < GetCount())
+        SelectItem(m_initialSel, false, false);
     return true;
 }
 
 bool CComboUI::RemoveAt(int index, bool doNotDestroy)
 {
-    if (!CContainerUI::RemoveAt(index, doNotDestroy)) return false;
-    if (m_curSel == index) m_curSel = -1;
-    else if (m_curSel > index) --m_curSel;
+    if (!CContainerUI::RemoveAt(index, doNotDestroy))
+        return false;
+    if (m_curSel == index)
+        m_curSel = -1;
+    else if (m_curSel > index)
+        --m_curSel;
     Reindex();
     return true;
 }
@@ -65,7 +84,8 @@ void CComboUI::RemoveAll()
 void CComboUI::Reindex()
 {
     for (int i = 0; i < GetCount(); ++i)
-        if (IListItemUI* item = AsItem(GetItemAt(i))) item->SetIndex(i);
+        if (IListItemUI* item = AsItem(GetItemAt(i)))
+            item->SetIndex(i);
 }
 
 CDuiString CComboUI::GetText() const
@@ -76,28 +96,38 @@ CDuiString CComboUI::GetText() const
 
 bool CComboUI::SelectItem(int index, bool, bool triggerEvent)
 {
-    if (index == m_curSel) return true;
-    if (index >= 0 && !GetItemAt(index)) return false;
+    if (index == m_curSel)
+        return true;
+    if (index >= 0 && !GetItemAt(index))
+        return false;
     const int old = m_curSel;
-    if (IListItemUI* previous = AsItem(GetItemAt(old))) previous->Select(false);
+    if (IListItemUI* previous = AsItem(GetItemAt(old)))
+        previous->Select(false);
     m_curSel = index;
-    if (IListItemUI* next = AsItem(GetItemAt(index))) next->Select(true);
+    if (IListItemUI* next = AsItem(GetItemAt(index)))
+        next->Select(true);
     Invalidate();
-    if (triggerEvent && m_pManager) m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(index), old);
+    if (triggerEvent && m_pManager)
+        m_pManager->SendNotify(this, L"itemselect", static_cast<WPARAM>(index), old);
     return true;
 }
 
 bool CComboUI::Activate()
 {
-    if (!CControlUI::Activate() || m_drop || !m_pManager) return false;
+    if (!CControlUI::Activate() || m_drop || !m_pManager)
+        return false;
     m_drop = new CComboWnd(this);
-    if (m_drop->Open()) return true;
+    if (m_drop->Open())
+        return true;
     delete m_drop;
     m_drop = nullptr;
     return false;
 }
 
-HWND CComboUI::GetDropWindow() const { return m_drop ? m_drop->GetHWND() : nullptr; }
+HWND CComboUI::GetDropWindow() const
+{
+    return m_drop ? m_drop->GetHWND() : nullptr;
+}
 
 void CComboUI::SetPos(RECT rc, bool needInvalidate)
 {
@@ -107,7 +137,8 @@ void CComboUI::SetPos(RECT rc, bool needInvalidate)
 
 void CComboUI::DoEvent(TEventUI& event)
 {
-    if (!IsEnabled() && IsMouseEvent(event.Type)) return;
+    if (!IsEnabled() && IsMouseEvent(event.Type))
+        return;
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
         m_state |= UISTATE_PUSHED;
@@ -126,7 +157,8 @@ void CComboUI::DoEvent(TEventUI& event)
     case UIEVENT_SCROLLWHEEL: {
         const auto delta = static_cast<std::int16_t>(HIWORD(event.wParam));
         const int next = m_curSel + (delta > 0 ? -1 : 1);
-        if (next >= 0 && next < GetCount()) SelectItem(next);
+        if (next >= 0 && next < GetCount())
+            SelectItem(next);
         return;
     }
     default:
@@ -136,23 +168,35 @@ void CComboUI::DoEvent(TEventUI& event)
 
 void CComboUI::SetAttribute(std::wstring_view name, std::wstring_view value)
 {
-    if (name == L"normalimage") m_normalImage = value;
-    else if (name == L"hotimage") m_hotImage = value;
-    else if (name == L"pushedimage") m_pushedImage = value;
-    else if (name == L"arrowimage") m_arrowImage = value;
-    else if (name == L"textpadding") m_rcTextPadding = ParseRect(value);
-    else if (name == L"font") m_font = static_cast<int>(ParseInt(value));
-    else if (name == L"textcolor") m_textColor = ParseColor(value);
-    else if (name == L"dropboxsize") m_dropBox = ParseSize(value);
-    else if (name == L"itemfont") m_info.nFont = static_cast<int>(ParseInt(value));
-    else if (name == L"itemtextcolor") m_info.dwTextColor = ParseColor(value);
-    else if (name == L"itemselectedbkcolor") m_info.dwSelectedBkColor = ParseColor(value);
-    else if (name == L"itemhotbkcolor") m_info.dwHotBkColor = ParseColor(value);
+    if (name == L"normalimage")
+        m_normalImage = value;
+    else if (name == L"hotimage")
+        m_hotImage = value;
+    else if (name == L"pushedimage")
+        m_pushedImage = value;
+    else if (name == L"arrowimage")
+        m_arrowImage = value;
+    else if (name == L"textpadding")
+        m_rcTextPadding = ParseRect(value);
+    else if (name == L"font")
+        m_font = static_cast<int>(ParseInt(value));
+    else if (name == L"textcolor")
+        m_textColor = ParseColor(value);
+    else if (name == L"dropboxsize")
+        m_dropBox = ParseSize(value);
+    else if (name == L"itemfont")
+        m_info.nFont = static_cast<int>(ParseInt(value));
+    else if (name == L"itemtextcolor")
+        m_info.dwTextColor = ParseColor(value);
+    else if (name == L"itemselectedbkcolor")
+        m_info.dwSelectedBkColor = ParseColor(value);
+    else if (name == L"itemhotbkcolor")
+        m_info.dwHotBkColor = ParseColor(value);
     else if (name == L"selectedid") {
         m_initialSel = static_cast<int>(ParseInt(value));
         SelectItem(m_initialSel, false, false);
-    }
-    else CContainerUI::SetAttribute(name, value);
+    } else
+        CContainerUI::SetAttribute(name, value);
 }
 
 CControlUI* CComboUI::FindControl(FINDCONTROLPROC proc, void* data, UINT flags)
@@ -163,16 +207,22 @@ CControlUI* CComboUI::FindControl(FINDCONTROLPROC proc, void* data, UINT flags)
 
 bool CComboUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl)
 {
-    if (!CControlUI::DoPaint(hDC, rcPaint, stopControl)) return false;
+    if (!CControlUI::DoPaint(hDC, rcPaint, stopControl))
+        return false;
     const CRenderClip clip(hDC, m_rcPaint);
     const CDuiString* image = &m_normalImage;
-    if ((m_state & UISTATE_PUSHED) && !m_pushedImage.empty()) image = &m_pushedImage;
-    else if ((m_state & UISTATE_HOT) && !m_hotImage.empty()) image = &m_hotImage;
-    if (!image->empty()) DrawImage(hDC, *image);
-    if (!m_arrowImage.empty()) DrawImage(hDC, m_arrowImage);
+    if ((m_state & UISTATE_PUSHED) && !m_pushedImage.empty())
+        image = &m_pushedImage;
+    else if ((m_state & UISTATE_HOT) && !m_hotImage.empty())
+        image = &m_hotImage;
+    if (!image->empty())
+        DrawImage(hDC, *image);
+    if (!m_arrowImage.empty())
+        DrawImage(hDC, m_arrowImage);
     RECT rc = DeflateRect(m_rcItem, m_rcTextPadding);
     const DWORD color = m_textColor ? m_textColor : m_pManager ? m_pManager->GetDefaultFontColor() : 0xFF000000;
-    CRenderEngine::DrawText(hDC, m_pManager, rc, GetText(), color, m_font, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    CRenderEngine::DrawText(hDC, m_pManager, rc, GetText(), color, m_font,
+                            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     return true;
 }
 

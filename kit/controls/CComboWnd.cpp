@@ -60,9 +60,11 @@ CControlUI* CComboWnd::BuildList()
 
 void CComboWnd::Notify(TNotifyUI& msg)
 {
-    if (msg.sType != L"itemclick" || !m_owner) return;
+    if (msg.sType != L"itemclick" || !m_owner)
+        return;
     auto* row = static_cast<IListItemUI*>(msg.pSender->GetInterface(L"ListItem"));
-    if (row) m_owner->SelectItem(row->GetIndex(), false, true);
+    if (row)
+        m_owner->SelectItem(row->GetIndex(), false, true);
     Close(IDOK);
 }
 
@@ -79,13 +81,15 @@ LRESULT CComboWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     LRESULT result = 0;
-    if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
+    if (m_pm.MessageHandler(uMsg, wParam, lParam, result))
+        return result;
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
 void CComboWnd::OnFinalMessage(HWND)
 {
-    if (m_owner) m_owner->DropClosed();
+    if (m_owner)
+        m_owner->DropClosed();
     delete this;
 }
 

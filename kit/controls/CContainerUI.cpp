@@ -18,10 +18,14 @@ constexpr DWORD kScrollThumbColor = 0x60000000;
 
 CContainerUI::~CContainerUI()
 {
-    for (CControlUI* item : m_items) delete item;
+    for (CControlUI* item : m_items)
+        delete item;
 }
 
-const wchar_t* CContainerUI::GetClass() const { return L"Container"; }
+const wchar_t* CContainerUI::GetClass() const
+{
+    return L"Container";
+}
 
 void* CContainerUI::GetInterface(std::wstring_view name)
 {
@@ -42,7 +46,8 @@ int CContainerUI::GetItemIndex(CControlUI* control) const
 bool CContainerUI::SetItemIndex(CControlUI* control, int index)
 {
     const int from = CContainerUI::GetItemIndex(control);
-    if (from < 0 || index < 0 || index >= static_cast<int>(m_items.size())) return false;
+    if (from < 0 || index < 0 || index >= static_cast<int>(m_items.size()))
+        return false;
     m_items.erase(m_items.begin() + from);
     m_items.insert(m_items.begin() + index, control);
     NeedUpdate();
@@ -50,15 +55,21 @@ bool CContainerUI::SetItemIndex(CControlUI* control, int index)
     return true;
 }
 
-bool CContainerUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+bool CContainerUI::Add(CControlUI* control)
+{
+    return AddAt(control, GetCount());
+}
 
 bool CContainerUI::AddAt(CControlUI* control, int index)
 {
-    if (!control || index < 0 || index > static_cast<int>(m_items.size())) return false;
+    if (!control || index < 0 || index > static_cast<int>(m_items.size()))
+        return false;
     m_items.insert(m_items.begin() + index, control);
     control->SetInternVisible(IsVisible());
-    if (m_pManager) m_pManager->InitControls(control, this);
-    else control->SetManager(nullptr, this, false);
+    if (m_pManager)
+        m_pManager->InitControls(control, this);
+    else
+        control->SetManager(nullptr, this, false);
     NeedUpdate();
     Invalidate();
     return true;
@@ -73,7 +84,8 @@ bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy)
 bool CContainerUI::RemoveAt(int index, bool doNotDestroy)
 {
     CControlUI* control = CContainerUI::GetItemAt(index);
-    if (!control) return false;
+    if (!control)
+        return false;
     m_items.erase(m_items.begin() + index);
     Detach(control, doNotDestroy);
     NeedUpdate();
@@ -85,7 +97,8 @@ void CContainerUI::RemoveAll()
 {
     std::vector<CControlUI*> items;
     items.swap(m_items);
-    for (CControlUI* control : items) Detach(control, false);
+    for (CControlUI* control : items)
+        Detach(control, false);
     m_scrollPos = 0;
     NeedUpdate();
     Invalidate();
@@ -94,11 +107,13 @@ void CContainerUI::RemoveAll()
 void CContainerUI::Detach(CControlUI* control, bool doNotDestroy)
 {
     if (!m_pManager) {
-        if (!doNotDestroy) delete control;
+        if (!doNotDestroy)
+            delete control;
         return;
     }
     m_pManager->ReapObjects(control);
-    if (!doNotDestroy) m_pManager->AddDelayedCleanup(control);
+    if (!doNotDestroy)
+        m_pManager->AddDelayedCleanup(control);
 }
 
 void CContainerUI::SetInset(RECT rc)
@@ -122,7 +137,8 @@ void CContainerUI::EnableScrollBar(bool enable)
 void CContainerUI::SetScrollPos(long pos)
 {
     pos = std::clamp(pos, 0L, m_scrollRange);
-    if (pos == m_scrollPos) return;
+    if (pos == m_scrollPos)
+        return;
     m_scrollPos = pos;
     NeedUpdate();
     Invalidate();
@@ -130,26 +146,30 @@ void CContainerUI::SetScrollPos(long pos)
 
 void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init)
 {
-    for (CControlUI* item : m_items) item->SetManager(manager, this, init);
+    for (CControlUI* item : m_items)
+        item->SetManager(manager, this, init);
     CControlUI::SetManager(manager, parent, init);
 }
 
 void CContainerUI::SetInternVisible(bool visible)
 {
     CControlUI::SetInternVisible(visible);
-    for (CControlUI* item : m_items) item->SetInternVisible(IsVisible());
+    for (CControlUI* item : m_items)
+        item->SetInternVisible(IsVisible());
 }
 
 void CContainerUI::SetVisible(bool visible)
 {
     CControlUI::SetVisible(visible);
-    for (CControlUI* item : m_items) item->SetInternVisible(IsVisible());
+    for (CControlUI* item : m_items)
+        item->SetInternVisible(IsVisible());
 }
 
 RECT CContainerUI::InnerRect() const
 {
     RECT inner = DeflateRect(m_rcItem, m_rcInset);
-    if (m_scrollRange > 0) inner.right -= kScrollBarWidth;
+    if (m_scrollRange > 0)
+        inner.right -= kScrollBarWidth;
     return inner;
 }
 
@@ -164,7 +184,8 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate)
     CControlUI::SetPos(rc, needInvalidate);
     const RECT inner = InnerRect();
     for (CControlUI* item : m_items) {
-        if (!item->IsVisible()) continue;
+        if (!item->IsVisible())
+            continue;
         if (item->IsFloat()) {
             SetFloatPos(item);
             continue;
@@ -172,8 +193,10 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate)
         const RECT pad = item->GetPadding();
         RECT box = DeflateRect(inner, pad);
         const SIZE size = item->EstimateSize(SIZE{RectWidth(box), RectHeight(box)});
-        if (size.cx > 0) box.right = std::min(box.right, box.left + size.cx);
-        if (size.cy > 0) box.bottom = std::min(box.bottom, box.top + size.cy);
+        if (size.cx > 0)
+            box.right = std::min(box.right, box.left + size.cx);
+        if (size.cy > 0)
+            box.bottom = std::min(box.bottom, box.top + size.cy);
         item->SetPos(box, false);
     }
 }
@@ -201,10 +224,14 @@ void CContainerUI::DoEvent(TEventUI& event)
 
 void CContainerUI::SetAttribute(std::wstring_view name, std::wstring_view value)
 {
-    if (name == L"inset") SetInset(ParseRect(value));
-    else if (name == L"childpadding") SetChildPadding(static_cast<int>(ParseInt(value)));
-    else if (name == L"vscrollbar") EnableScrollBar(ParseBool(value));
-    else CControlUI::SetAttribute(name, value);
+    if (name == L"inset")
+        SetInset(ParseRect(value));
+    else if (name == L"childpadding")
+        SetChildPadding(static_cast<int>(ParseInt(value)));
+    else if (name == L"vscrollbar")
+        EnableScrollBar(ParseBool(value));
+    else
+        CControlUI::SetAttribute(name, value);
 }
 
 CControlUI* CContainerUI::FindInChildren(FINDCONTROLPROC proc, void* data, UINT flags)
@@ -213,39 +240,51 @@ CControlUI* CContainerUI::FindInChildren(FINDCONTROLPROC proc, void* data, UINT 
     const int count = static_cast<int>(m_items.size());
     for (int i = 0; i < count; ++i) {
         CControlUI* item = m_items[static_cast<size_t>(topFirst ? count - 1 - i : i)];
-        if (CControlUI* found = item->FindControl(proc, data, flags)) return found;
+        if (CControlUI* found = item->FindControl(proc, data, flags))
+            return found;
     }
     return nullptr;
 }
 
 CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, void* data, UINT flags)
 {
-    if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
-    if ((flags & UIFIND_ENABLED) && !IsEnabled()) return nullptr;
+    if ((flags & UIFIND_VISIBLE) && !IsVisible())
+        return nullptr;
+    if ((flags & UIFIND_ENABLED) && !IsEnabled())
+        return nullptr;
     if (flags & UIFIND_HITTEST) {
-        if (!PtInRect(m_rcItem, *static_cast<POINT*>(data))) return nullptr;
-        if (CControlUI* child = FindInChildren(proc, data, flags)) return child;
+        if (!PtInRect(m_rcItem, *static_cast<POINT*>(data)))
+            return nullptr;
+        if (CControlUI* child = FindInChildren(proc, data, flags))
+            return child;
         return m_mouseEnabled ? proc(this, data) : nullptr;
     }
     if (flags & UIFIND_ME_FIRST)
-        if (CControlUI* self = proc(this, data)) return self;
-    if (CControlUI* child = FindInChildren(proc, data, flags)) return child;
+        if (CControlUI* self = proc(this, data))
+            return self;
+    if (CControlUI* child = FindInChildren(proc, data, flags))
+        return child;
     return (flags & UIFIND_ME_FIRST) ? nullptr : proc(this, data);
 }
 
 bool CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl)
 {
-    if (!CControlUI::DoPaint(hDC, rcPaint, stopControl)) return false;
+    if (!CControlUI::DoPaint(hDC, rcPaint, stopControl))
+        return false;
     RECT visible{};
-    if (!IntersectRect(&visible, rcPaint, m_rcItem)) return true;
+    if (!IntersectRect(&visible, rcPaint, m_rcItem))
+        return true;
     const RECT inner = InnerRect();
     for (CControlUI* item : m_items) {
-        if (!item->IsVisible()) continue;
+        if (!item->IsVisible())
+            continue;
         const RECT box = item->IsFloat() ? m_rcItem : inner;
         RECT area{};
-        if (!IntersectRect(&area, visible, box) || !IntersectRect(&area, area, item->GetPos())) continue;
+        if (!IntersectRect(&area, visible, box) || !IntersectRect(&area, area, item->GetPos()))
+            continue;
         const CRenderClip clip(hDC, box);
-        if (!item->DoPaint(hDC, visible, stopControl)) return false;
+        if (!item->DoPaint(hDC, visible, stopControl))
+            return false;
     }
     PaintScrollBar(hDC);
     return true;
@@ -253,7 +292,8 @@ bool CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl
 
 void CContainerUI::PaintScrollBar(HDC hDC)
 {
-    if (m_scrollRange <= 0) return;
+    if (m_scrollRange <= 0)
+        return;
     const RECT box = DeflateRect(m_rcItem, m_rcInset);
     const RECT track{box.right - kScrollBarWidth, box.top, box.right, box.bottom};
     const long height = RectHeight(track);

@@ -5,7 +5,10 @@
 
 namespace duikit {
 
-const wchar_t* CHorizontalLayoutUI::GetClass() const { return L"HorizontalLayout"; }
+const wchar_t* CHorizontalLayoutUI::GetClass() const
+{
+    return L"HorizontalLayout";
+}
 
 void* CHorizontalLayoutUI::GetInterface(std::wstring_view name)
 {
@@ -16,8 +19,8 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate)
 {
     CControlUI::SetPos(rc, needInvalidate);
     const RECT inner = DeflateRect(m_rcItem, m_rcInset);
-    const LinearLayout layout = MeasureLinear(m_items, SIZE{RectWidth(inner), RectHeight(inner)}, RectWidth(inner),
-                                              m_childPadding, false);
+    const LinearLayout layout =
+        MeasureLinear(m_items, SIZE{RectWidth(inner), RectHeight(inner)}, RectWidth(inner), m_childPadding, false);
     long x = inner.left;
     for (const auto& slot : layout.slots) {
         const RECT pad = slot.control->GetPadding();
@@ -28,7 +31,8 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate)
         x += pad.left + slot.extent + pad.right + m_childPadding;
     }
     for (CControlUI* item : m_items)
-        if (item->IsVisible() && item->IsFloat()) SetFloatPos(item);
+        if (item->IsVisible() && item->IsFloat())
+            SetFloatPos(item);
 }
 
 }  // namespace duikit

@@ -7,15 +7,19 @@ namespace duikit {
 
 bool CListElementState::HandleEvent(CControlUI& row, TEventUI& event)
 {
-    if (!row.IsEnabled() && IsMouseEvent(event.Type)) return true;
+    if (!row.IsEnabled() && IsMouseEvent(event.Type))
+        return true;
     switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
     case UIEVENT_RBUTTONDOWN:
-        if (row.GetManager()) row.GetManager()->SendNotify(&row, L"itemclick");
-        if (owner) owner->SelectItem(index, true);
+        if (row.GetManager())
+            row.GetManager()->SendNotify(&row, L"itemclick");
+        if (owner)
+            owner->SelectItem(index, true);
         return true;
     case UIEVENT_DBLCLICK:
-        if (row.GetManager()) row.GetManager()->SendNotify(&row, L"itemactivate");
+        if (row.GetManager())
+            row.GetManager()->SendNotify(&row, L"itemactivate");
         return true;
     case UIEVENT_MOUSEENTER:
     case UIEVENT_MOUSELEAVE:
@@ -31,7 +35,8 @@ bool CListElementState::HandleEvent(CControlUI& row, TEventUI& event)
 
 void CListElementState::PaintBackground(HDC hDC, const RECT& rc) const
 {
-    if (!owner) return;
+    if (!owner)
+        return;
     const TListInfoUI& info = *owner->GetListInfo();
     const DWORD color = selected ? info.dwSelectedBkColor : hot ? info.dwHotBkColor : info.dwBkColor;
     CRenderEngine::DrawColor(hDC, rc, color);
@@ -40,7 +45,8 @@ void CListElementState::PaintBackground(HDC hDC, const RECT& rc) const
 
 DWORD CListElementState::TextColor() const
 {
-    if (!owner) return 0xFF000000;
+    if (!owner)
+        return 0xFF000000;
     const TListInfoUI& info = *owner->GetListInfo();
     return selected ? info.dwSelectedTextColor : hot ? info.dwHotTextColor : info.dwTextColor;
 }

@@ -6,7 +6,10 @@ namespace {
 constexpr long kDefaultHeaderHeight = 24;
 }
 
-const wchar_t* CListHeaderUI::GetClass() const { return L"ListHeader"; }
+const wchar_t* CListHeaderUI::GetClass() const
+{
+    return L"ListHeader";
+}
 
 void* CListHeaderUI::GetInterface(std::wstring_view name)
 {
@@ -18,9 +21,15 @@ SIZE CListHeaderUI::EstimateSize(SIZE)
     return SIZE{m_fixedSize.cx, m_fixedSize.cy > 0 ? m_fixedSize.cy : kDefaultHeaderHeight};
 }
 
-CListHeaderItemUI::CListHeaderItemUI() { m_textStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE; }
+CListHeaderItemUI::CListHeaderItemUI()
+{
+    m_textStyle = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+}
 
-const wchar_t* CListHeaderItemUI::GetClass() const { return L"ListHeaderItem"; }
+const wchar_t* CListHeaderItemUI::GetClass() const
+{
+    return L"ListHeaderItem";
+}
 
 void* CListHeaderItemUI::GetInterface(std::wstring_view name)
 {

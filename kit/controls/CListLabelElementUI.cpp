@@ -9,12 +9,17 @@ namespace {
 constexpr long kDefaultRowHeight = 24;
 }
 
-const wchar_t* CListLabelElementUI::GetClass() const { return L"ListLabelElement"; }
+const wchar_t* CListLabelElementUI::GetClass() const
+{
+    return L"ListLabelElement";
+}
 
 void* CListLabelElementUI::GetInterface(std::wstring_view name)
 {
-    if (name == L"ListItem") return static_cast<IListItemUI*>(this);
-    if (name == L"ListLabelElement") return this;
+    if (name == L"ListItem")
+        return static_cast<IListItemUI*>(this);
+    if (name == L"ListLabelElement")
+        return this;
     return CLabelUI::GetInterface(name);
 }
 
@@ -25,14 +30,16 @@ SIZE CListLabelElementUI::EstimateSize(SIZE)
 
 void CListLabelElementUI::Select(bool selected)
 {
-    if (m_state.selected == selected) return;
+    if (m_state.selected == selected)
+        return;
     m_state.selected = selected;
     Invalidate();
 }
 
 void CListLabelElementUI::DoEvent(TEventUI& event)
 {
-    if (!m_state.HandleEvent(*this, event)) CLabelUI::DoEvent(event);
+    if (!m_state.HandleEvent(*this, event))
+        CLabelUI::DoEvent(event);
 }
 
 void CListLabelElementUI::PaintBkColor(HDC hDC)
@@ -43,7 +50,8 @@ void CListLabelElementUI::PaintBkColor(HDC hDC)
 
 void CListLabelElementUI::PaintText(HDC hDC)
 {
-    if (!m_state.owner) return CLabelUI::PaintText(hDC);
+    if (!m_state.owner)
+        return CLabelUI::PaintText(hDC);
     const TListInfoUI& info = *m_state.owner->GetListInfo();
     RECT rc = DeflateRect(m_rcItem, info.rcTextPadding);
     CRenderEngine::DrawText(hDC, m_pManager, rc, m_text, m_textColor ? m_textColor : m_state.TextColor(), info.nFont,

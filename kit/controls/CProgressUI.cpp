@@ -9,7 +9,10 @@
 
 namespace duikit {
 
-const wchar_t* CProgressUI::GetClass() const { return L"Progress"; }
+const wchar_t* CProgressUI::GetClass() const
+{
+    return L"Progress";
+}
 
 void* CProgressUI::GetInterface(std::wstring_view name)
 {
@@ -31,7 +34,8 @@ void CProgressUI::SetMaxValue(int value)
 void CProgressUI::SetValue(int value)
 {
     value = std::clamp(value, std::min(m_min, m_max), std::max(m_min, m_max));
-    if (value == m_value) return;
+    if (value == m_value)
+        return;
     m_value = value;
     Invalidate();
 }
@@ -44,31 +48,43 @@ void CProgressUI::SetForeImage(std::wstring_view image)
 
 void CProgressUI::SetAttribute(std::wstring_view name, std::wstring_view value)
 {
-    if (name == L"min") SetMinValue(static_cast<int>(ParseInt(value)));
-    else if (name == L"max") SetMaxValue(static_cast<int>(ParseInt(value)));
-    else if (name == L"value") SetValue(static_cast<int>(ParseInt(value)));
-    else if (name == L"hor") m_horizontal = ParseBool(value);
-    else if (name == L"foreimage") SetForeImage(value);
-    else if (name == L"forecolor") m_foreColor = ParseColor(value);
-    else CLabelUI::SetAttribute(name, value);
+    if (name == L"min")
+        SetMinValue(static_cast<int>(ParseInt(value)));
+    else if (name == L"max")
+        SetMaxValue(static_cast<int>(ParseInt(value)));
+    else if (name == L"value")
+        SetValue(static_cast<int>(ParseInt(value)));
+    else if (name == L"hor")
+        m_horizontal = ParseBool(value);
+    else if (name == L"foreimage")
+        SetForeImage(value);
+    else if (name == L"forecolor")
+        m_foreColor = ParseColor(value);
+    else
+        CLabelUI::SetAttribute(name, value);
 }
 
 RECT CProgressUI::FilledRect() const
 {
     RECT rc = m_rcItem;
     const long span = m_max - m_min;
-    if (span <= 0) return RECT{rc.left, rc.top, rc.left, rc.top};
-    if (m_horizontal) rc.right = rc.left + RectWidth(m_rcItem) * (m_value - m_min) / span;
-    else rc.top = rc.bottom - RectHeight(m_rcItem) * (m_value - m_min) / span;
+    if (span <= 0)
+        return RECT{rc.left, rc.top, rc.left, rc.top};
+    if (m_horizontal)
+        rc.right = rc.left + RectWidth(m_rcItem) * (m_value - m_min) / span;
+    else
+        rc.top = rc.bottom - RectHeight(m_rcItem) * (m_value - m_min) / span;
     return rc;
 }
 
 void CProgressUI::PaintStatusImage(HDC hDC)
 {
     const RECT filled = FilledRect();
-    if (IsRectEmpty(filled)) return;
+    if (IsRectEmpty(filled))
+        return;
     CRenderEngine::DrawColor(hDC, filled, m_foreColor);
-    if (m_foreImage.empty()) return;
+    if (m_foreImage.empty())
+        return;
     const CRenderClip clip(hDC, filled);
     DrawImage(hDC, m_foreImage);
 }

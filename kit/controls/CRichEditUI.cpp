@@ -11,11 +11,17 @@
 
 namespace duikit {
 
-CRichEditUI::CRichEditUI() : m_document(std::make_unique<detail::CRichTextDocument>()) { EnableScrollBar(true); }
+CRichEditUI::CRichEditUI() : m_document(std::make_unique<detail::CRichTextDocument>())
+{
+    EnableScrollBar(true);
+}
 
 CRichEditUI::~CRichEditUI() = default;
 
-const wchar_t* CRichEditUI::GetClass() const { return L"RichEdit"; }
+const wchar_t* CRichEditUI::GetClass() const
+{
+    return L"RichEdit";
+}
 
 void* CRichEditUI::GetInterface(std::wstring_view name)
 {
@@ -35,12 +41,14 @@ long CRichEditUI::StreamIn(UINT format, std::string_view data)
 {
     TRichDocument paragraphs;
     if (format & SF_RTF) {
-        if (!ReadRtf(data, paragraphs)) return -1;
+        if (!ReadRtf(data, paragraphs))
+            return -1;
+    } else {
+        paragraphs =
+            PlainTextDocument(detail::ToWide(QString::fromUtf8(data.data(), static_cast<qsizetype>(data.size()))));
     }
-    else {
-        paragraphs = PlainTextDocument(detail::ToWide(QString::fromUtf8(data.data(), static_cast<qsizetype>(data.size()))));
-    }
-    if (!(format & SFF_SELECTION)) SetSel(0, -1);
+    if (!(format & SFF_SELECTION))
+        SetSel(0, -1);
     return ReplaceSelection(paragraphs);
 }
 
@@ -61,9 +69,15 @@ void CRichEditUI::GetSel(long& start, long& end) const
     end = m_selEnd;
 }
 
-long CRichEditUI::GetTextLength() const { return m_document->Length(); }
+long CRichEditUI::GetTextLength() const
+{
+    return m_document->Length();
+}
 
-CDuiString CRichEditUI::GetText() const { return m_document->PlainText(); }
+CDuiString CRichEditUI::GetText() const
+{
+    return m_document->PlainText();
+}
 
 void CRichEditUI::SetText(std::wstring_view text)
 {
@@ -71,11 +85,15 @@ void CRichEditUI::SetText(std::wstring_view text)
     ReplaceSel(text);
 }
 
-void CRichEditUI::ReplaceSel(std::wstring_view text) { ReplaceSelection(PlainTextDocument(text)); }
+void CRichEditUI::ReplaceSel(std::wstring_view text)
+{
+    ReplaceSelection(PlainTextDocument(text));
+}
 
 void CRichEditUI::ApplyFont()
 {
-    if (m_pManager) m_document->SetDefaultFont(m_pManager->GetFontTable().Get(m_font));
+    if (m_pManager)
+        m_document->SetDefaultFont(m_pManager->GetFontTable().Get(m_font));
 }
 
 void CRichEditUI::SetPos(RECT rc, bool needInvalidate)
@@ -89,15 +107,20 @@ void CRichEditUI::SetPos(RECT rc, bool needInvalidate)
 
 void CRichEditUI::SetAttribute(std::wstring_view name, std::wstring_view value)
 {
-    if (name == L"font") m_font = static_cast<int>(ParseInt(value));
-    else if (name == L"textcolor") m_textColor = ParseColor(value);
-    else if (name == L"readonly" || name == L"multiline") return;  // it always is both
-    else CContainerUI::SetAttribute(name, value);
+    if (name == L"font")
+        m_font = static_cast<int>(ParseInt(value));
+    else if (name == L"textcolor")
+        m_textColor = ParseColor(value);
+    else if (name == L"readonly" || name == L"multiline")
+        return;  // it always is both
+    else
+        CContainerUI::SetAttribute(name, value);
 }
 
 bool CRichEditUI::DoPaint(HDC hDC, const RECT& rcPaint, CControlUI* stopControl)
 {
-    if (!CControlUI::DoPaint(hDC, rcPaint, stopControl)) return false;
+    if (!CControlUI::DoPaint(hDC, rcPaint, stopControl))
+        return false;
     RECT box = DeflateRect(m_rcItem, m_rcInset);
     box.right -= kScrollBarWidth;
     const DWORD color = m_textColor ? m_textColor : m_pManager ? m_pManager->GetDefaultFontColor() : 0xFF000000;

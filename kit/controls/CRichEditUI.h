@@ -13,8 +13,8 @@ class CRichTextDocument;
 }
 
 // StreamIn formats
-constexpr UINT SF_TEXT = 0x0001;       // UTF-8 text
-constexpr UINT SF_RTF = 0x0002;        // RTF (see RtfReader.h)
+constexpr UINT SF_TEXT = 0x0001;        // UTF-8 text
+constexpr UINT SF_RTF = 0x0002;         // RTF (see RtfReader.h)
 constexpr UINT SFF_SELECTION = 0x8000;  // replace the selection, not everything
 
 // Formatted text that wraps and scrolls vertically: the licence agreement.

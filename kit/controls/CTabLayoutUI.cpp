@@ -5,7 +5,10 @@
 
 namespace duikit {
 
-const wchar_t* CTabLayoutUI::GetClass() const { return L"TabLayout"; }
+const wchar_t* CTabLayoutUI::GetClass() const
+{
+    return L"TabLayout";
+}
 
 void* CTabLayoutUI::GetInterface(std::wstring_view name)
 {
@@ -14,38 +17,51 @@ void* CTabLayoutUI::GetInterface(std::wstring_view name)
 
 void CTabLayoutUI::ShowOnly(int index)
 {
-    for (int i = 0; i < GetCount(); ++i) GetItemAt(i)->SetVisible(i == index);
+    for (int i = 0; i < GetCount(); ++i)
+        GetItemAt(i)->SetVisible(i == index);
 }
 
 bool CTabLayoutUI::SelectItem(int index)
 {
-    if (index < 0 || index >= GetCount()) return false;
-    if (index == m_curSel) return true;
+    if (index < 0 || index >= GetCount())
+        return false;
+    if (index == m_curSel)
+        return true;
     const int old = m_curSel;
     m_curSel = index;
     ShowOnly(index);
     NeedUpdate();
     Invalidate();
-    if (m_pManager) m_pManager->SendNotify(this, L"tabselect", static_cast<WPARAM>(index), old);
+    if (m_pManager)
+        m_pManager->SendNotify(this, L"tabselect", static_cast<WPARAM>(index), old);
     return true;
 }
 
-bool CTabLayoutUI::SelectItem(CControlUI* page) { return SelectItem(GetItemIndex(page)); }
+bool CTabLayoutUI::SelectItem(CControlUI* page)
+{
+    return SelectItem(GetItemIndex(page));
+}
 
 bool CTabLayoutUI::AddAt(CControlUI* control, int index)
 {
-    if (!CContainerUI::AddAt(control, index)) return false;
-    if (m_curSel >= index && m_curSel >= 0) ++m_curSel;
-    if (m_curSel < 0 && GetCount() > m_initialSel) m_curSel = m_initialSel;
+    if (!CContainerUI::AddAt(control, index))
+        return false;
+    if (m_curSel >= index && m_curSel >= 0)
+        ++m_curSel;
+    if (m_curSel < 0 && GetCount() > m_initialSel)
+        m_curSel = m_initialSel;
     ShowOnly(m_curSel);
     return true;
 }
 
 bool CTabLayoutUI::RemoveAt(int index, bool doNotDestroy)
 {
-    if (!CContainerUI::RemoveAt(index, doNotDestroy)) return false;
-    if (index < m_curSel || m_curSel >= GetCount()) --m_curSel;
-    if (m_curSel < 0 && GetCount() > 0) m_curSel = 0;
+    if (!CContainerUI::RemoveAt(index, doNotDestroy))
+        return false;
+    if (index < m_curSel || m_curSel >= GetCount())
+        --m_curSel;
+    if (m_curSel < 0 && GetCount() > 0)
+        m_curSel = 0;
     ShowOnly(m_curSel);
     return true;
 }
@@ -58,9 +74,11 @@ void CTabLayoutUI::RemoveAll()
 
 void CTabLayoutUI::SetAttribute(std::wstring_view name, std::wstring_view value)
 {
-    if (name != L"selectedid") return CContainerUI::SetAttribute(name, value);
+    if (name != L"selectedid")
+        return CContainerUI::SetAttribute(name, value);
     m_initialSel = static_cast<int>(ParseInt(value));
-    if (m_initialSel < GetCount()) SelectItem(m_initialSel);
+    if (m_initialSel < GetCount())
+        SelectItem(m_initialSel);
 }
 
 }  // namespace duikit

@@ -2,9 +2,15 @@
 
 namespace duikit {
 
-CTextUI::CTextUI() { m_textStyle = DT_WORDBREAK; }
+CTextUI::CTextUI()
+{
+    m_textStyle = DT_WORDBREAK;
+}
 
-const wchar_t* CTextUI::GetClass() const { return L"Text"; }
+const wchar_t* CTextUI::GetClass() const
+{
+    return L"Text";
+}
 
 void* CTextUI::GetInterface(std::wstring_view name)
 {

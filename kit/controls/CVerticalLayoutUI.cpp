@@ -5,7 +5,10 @@
 
 namespace duikit {
 
-const wchar_t* CVerticalLayoutUI::GetClass() const { return L"VerticalLayout"; }
+const wchar_t* CVerticalLayoutUI::GetClass() const
+{
+    return L"VerticalLayout";
+}
 
 void* CVerticalLayoutUI::GetInterface(std::wstring_view name)
 {
@@ -16,8 +19,8 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate)
 {
     CControlUI::SetPos(rc, needInvalidate);
     const RECT box = DeflateRect(m_rcItem, m_rcInset);
-    LinearLayout layout = MeasureLinear(m_items, SIZE{RectWidth(box), RectHeight(box)}, RectHeight(box),
-                                        m_childPadding, true);
+    LinearLayout layout =
+        MeasureLinear(m_items, SIZE{RectWidth(box), RectHeight(box)}, RectHeight(box), m_childPadding, true);
     UpdateScrollRange(layout.contentExtent, RectHeight(box));
     const RECT inner = InnerRect();
     long y = inner.top - m_scrollPos;
@@ -30,7 +33,8 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate)
         y += pad.top + slot.extent + pad.bottom + m_childPadding;
     }
     for (CControlUI* item : m_items)
-        if (item->IsVisible() && item->IsFloat()) SetFloatPos(item);
+        if (item->IsVisible() && item->IsFloat())
+            SetFloatPos(item);
 }
 
 }  // namespace duikit

@@ -6,7 +6,10 @@ namespace duikit {
 
 namespace {
 
-long Along(SIZE size, bool vertical) { return vertical ? size.cy : size.cx; }
+long Along(SIZE size, bool vertical)
+{
+    return vertical ? size.cy : size.cx;
+}
 
 long ClampAlong(CControlUI* control, long extent, bool vertical)
 {
@@ -30,18 +33,22 @@ LinearLayout MeasureLinear(const std::vector<CControlUI*>& items, SIZE available
     long fixed = 0;
     int stretching = 0;
     for (CControlUI* item : items) {
-        if (!item->IsVisible() || item->IsFloat()) continue;
+        if (!item->IsVisible() || item->IsFloat())
+            continue;
         const long wanted = Along(item->EstimateSize(available), vertical);
         const long extent = wanted > 0 ? ClampAlong(item, wanted, vertical) : 0;
-        if (wanted <= 0) ++stretching;
+        if (wanted <= 0)
+            ++stretching;
         fixed += extent + PaddingAlong(item, vertical);
-        if (!layout.slots.empty()) fixed += childPadding;
+        if (!layout.slots.empty())
+            fixed += childPadding;
         layout.slots.push_back({item, wanted > 0 ? extent : -1});
     }
     const long share = stretching ? std::max(0L, boxExtent - fixed) / stretching : 0;
     layout.contentExtent = fixed;
     for (auto& slot : layout.slots) {
-        if (slot.extent >= 0) continue;
+        if (slot.extent >= 0)
+            continue;
         slot.extent = ClampAlong(slot.control, share, vertical);
         layout.contentExtent += slot.extent;
     }

@@ -37,10 +37,13 @@ bool SendAll(int fd, const std::string& bytes, Clock::time_point deadline)
 {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        if (!WaitFor(fd, POLLOUT, deadline)) return false;
+        if (!WaitFor(fd, POLLOUT, deadline))
+            return false;
         const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-        if (n > 0) sent += static_cast<std::size_t>(n);
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
     }
     return true;
 }
@@ -49,11 +52,15 @@ bool ReceiveReply(int fd, std::string& bytes, Clock::time_point deadline)
 {
     char chunk[64];
     while (bytes.size() < 16) {
-        if (!WaitFor(fd, POLLIN, deadline)) return false;
+        if (!WaitFor(fd, POLLIN, deadline))
+            return false;
         const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-        if (n == 0) return false;
-        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-        if (n > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+        if (n == 0)
+            return false;
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        if (n > 0)
+            bytes.append(chunk, static_cast<std::size_t>(n));
     }
     return true;
 }
@@ -64,11 +71,13 @@ CCopyDataClient::Outcome CCopyDataClient::Exchange(const std::string& socketPath
                                                    CopyDataReply& reply)
 {
     sockaddr_un address{};
-    if (socketPath.size() >= sizeof address.sun_path) return Outcome::Failed;
+    if (socketPath.size() >= sizeof address.sun_path)
+        return Outcome::Failed;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Outcome::Failed;
+    if (fd < 0)
+        return Outcome::Failed;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         const bool stale = errno == ECONNREFUSED || errno == ENOENT;
         close(fd);
@@ -86,19 +95,22 @@ LRESULT CCopyDataClient::Send(const std::string& socketPath, const std::string& 
                               LPARAM lParam)
 {
     // Only WM_COPYDATA crosses processes: its data travels as a copy.
-    if (msg != WM_COPYDATA) return 0;
+    if (msg != WM_COPYDATA)
+        return 0;
     CopyDataRequest request;
     request.title = titleUtf8;
     request.msg = msg;
     request.wParam = wParam;
     if (const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam)) {
-        if (block->cbData > kMaxCopyDataBytes) return 0;
+        if (block->cbData > kMaxCopyDataBytes)
+            return 0;
         request.dwData = block->dwData;
         if (block->lpData && block->cbData > 0)
             request.data.assign(static_cast<const char*>(block->lpData), block->cbData);
     }
     CopyDataReply reply;
-    if (Exchange(socketPath, request, reply) != Outcome::Answered || reply.status != ReplyStatus::Handled) return 0;
+    if (Exchange(socketPath, request, reply) != Outcome::Answered || reply.status != ReplyStatus::Handled)
+        return 0;
     return static_cast<LRESULT>(reply.result);
 }
 

@@ -27,13 +27,16 @@ namespace {
 int ListenOn(const std::string& path)
 {
     sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path) return -1;
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     unlink(path.c_str());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 8) == 0) return fd;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 8) == 0)
+        return fd;
     close(fd);
     return -1;
 }
@@ -65,16 +68,19 @@ void CCopyDataServer::StopListening()
         m_notifier->deleteLater();
         m_notifier = nullptr;
     }
-    if (m_fd >= 0) close(m_fd);
+    if (m_fd >= 0)
+        close(m_fd);
     m_fd = -1;
-    if (!m_path.empty()) unlink(m_path.c_str());
+    if (!m_path.empty())
+        unlink(m_path.c_str());
     m_path.clear();
 }
 
 void CCopyDataServer::Retire()
 {
     StopListening();
-    for (auto& connection : m_connections) connection->notifier->setEnabled(false);
+    for (auto& connection : m_connections)
+        connection->notifier->setEnabled(false);
     m_host = nullptr;
     deleteLater();
 }
@@ -85,7 +91,8 @@ bool CCopyDataServer::Listen(const std::string& titleUtf8, const std::string& cl
     m_title = titleUtf8;
     m_className = classNameUtf8;
     const std::string folder = SocketFolder();
-    if (folder.empty()) return false;
+    if (folder.empty())
+        return false;
     const auto id = reinterpret_cast<std::uintptr_t>(m_host->Handle());
     m_path = folder + "/" + SocketPrefix(titleUtf8) + std::to_string(getpid()) + "-" + std::to_string(id) + ".sock";
     m_fd = ListenOn(m_path);
@@ -102,7 +109,8 @@ bool CCopyDataServer::Listen(const std::string& titleUtf8, const std::string& cl
 void CCopyDataServer::Accept()
 {
     const int fd = accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     if (!SameUser(fd)) {
         close(fd);
         return;
@@ -119,11 +127,13 @@ void CCopyDataServer::Read(Connection* connection)
 {
     char chunk[4096];
     const ssize_t n = recv(connection->fd, chunk, sizeof chunk, 0);
-    if (n <= 0) return Drop(connection);
+    if (n <= 0)
+        return Drop(connection);
     connection->buffer.append(chunk, static_cast<size_t>(n));
     CopyDataRequest request;
     const long used = DecodeRequest(connection->buffer, request);
-    if (used == 0) return;
+    if (used == 0)
+        return;
     const CopyDataReply reply = used < 0 ? CopyDataReply{} : Answer(request);
     const std::string bytes = EncodeReply(reply);
     send(connection->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -134,16 +144,18 @@ CopyDataReply CCopyDataServer::Answer(const CopyDataRequest& request)
 {
     if (request.title != m_title || (!request.className.empty() && request.className != m_className))
         return CopyDataReply{ReplyStatus::NotThisWindow, 0};
-    if (request.msg == kProbeMessage) return CopyDataReply{ReplyStatus::Handled, 0};
-    if (request.msg != WM_COPYDATA) return CopyDataReply{ReplyStatus::Refused, 0};
+    if (request.msg == kProbeMessage)
+        return CopyDataReply{ReplyStatus::Handled, 0};
+    if (request.msg != WM_COPYDATA)
+        return CopyDataReply{ReplyStatus::Refused, 0};
     COPYDATASTRUCT block;
     block.dwData = static_cast<UINT_PTR>(request.dwData);
     block.cbData = static_cast<DWORD>(request.data.size());
     block.lpData = request.data.empty() ? nullptr : request.data.data();
     CWindowWnd* window = m_host ? m_host->Window() : nullptr;
-    const LRESULT result = window ? window->Dispatch(WM_COPYDATA, static_cast<WPARAM>(request.wParam),
-                                                     reinterpret_cast<LPARAM>(&block))
-                                  : 0;
+    const LRESULT result =
+        window ? window->Dispatch(WM_COPYDATA, static_cast<WPARAM>(request.wParam), reinterpret_cast<LPARAM>(&block))
+               : 0;
     return CopyDataReply{ReplyStatus::Handled, result};
 }
 
@@ -151,7 +163,8 @@ void CCopyDataServer::Drop(Connection* connection)
 {
     const auto it = std::find_if(m_connections.begin(), m_connections.end(),
                                  [connection](const auto& owned) { return owned.get() == connection; });
-    if (it == m_connections.end()) return;
+    if (it == m_connections.end())
+        return;
     // Called from the notifier's own signal: it may only go on a later turn.
     (*it)->notifier->setEnabled(false);
     (*it)->notifier->deleteLater();

@@ -9,7 +9,8 @@ CEditOverlay::CEditOverlay(QWidget* host, const QString& text, std::function<voi
 {
     setFrame(false);
     setAttribute(Qt::WA_DeleteOnClose);
-    connect(this, &QLineEdit::textEdited, this, [onEdited = std::move(onEdited)](const QString& now) { onEdited(now); });
+    connect(this, &QLineEdit::textEdited, this,
+            [onEdited = std::move(onEdited)](const QString& now) { onEdited(now); });
 }
 
 void CEditOverlay::SetNumberOnly(bool numberOnly)

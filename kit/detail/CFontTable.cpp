@@ -19,7 +19,8 @@ QFont CFontTable::Make(const TFontInfo& info)
 void CFontTable::Add(int id, const TFontInfo& info, bool isDefault)
 {
     Entry entry{Make(info), info};
-    if (isDefault) m_default = entry;
+    if (isDefault)
+        m_default = entry;
     m_fonts[id] = std::move(entry);
 }
 
@@ -29,8 +30,14 @@ const CFontTable::Entry& CFontTable::Find(int id) const
     return it == m_fonts.end() ? m_default : it->second;
 }
 
-const QFont& CFontTable::Get(int id) const { return Find(id).font; }
+const QFont& CFontTable::Get(int id) const
+{
+    return Find(id).font;
+}
 
-const TFontInfo& CFontTable::Info(int id) const { return Find(id).info; }
+const TFontInfo& CFontTable::Info(int id) const
+{
+    return Find(id).info;
+}
 
 }  // namespace duikit::detail

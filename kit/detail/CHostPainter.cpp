@@ -5,6 +5,9 @@
 
 namespace duikit::detail {
 
-void CHostPainter::PaintHost(QPainter& painter, const QRect& dirty) { m_manager->Paint(ToHdc(&painter), ToRect(dirty)); }
+void CHostPainter::PaintHost(QPainter& painter, const QRect& dirty)
+{
+    m_manager->Paint(ToHdc(&painter), ToRect(dirty));
+}
 
 }  // namespace duikit::detail

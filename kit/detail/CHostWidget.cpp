@@ -4,20 +4,20 @@
 #include "CPostedMessage.h"
 #include "CSentMessage.h"
 #include "CWindowWnd.h"
+#include "DropRegistry.h"
 #include "KeyMapping.h"
 #include "KitConstants.h"
-#include "DropRegistry.h"
 #include "shell/DropFiles.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -28,42 +28,59 @@ namespace {
 Qt::WindowFlags FlagsFor(DWORD exStyle)
 {
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-    if (exStyle & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
-    if (exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
-    if (exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
+    if (exStyle & WS_EX_TOOLWINDOW)
+        flags |= Qt::Tool;
+    if (exStyle & WS_EX_TOPMOST)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (exStyle & WS_EX_NOACTIVATE)
+        flags |= Qt::WindowDoesNotAcceptFocus;
     return flags;
 }
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 {
     WPARAM keys = 0;
-    if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
-    if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
-    if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
-    if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
+    if (buttons & Qt::LeftButton)
+        keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        keys |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        keys |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        keys |= MK_CONTROL;
     return keys;
 }
 
-LPARAM PointParam(const QPoint& pt) { return MAKELPARAM(pt.x(), pt.y()); }
+LPARAM PointParam(const QPoint& pt)
+{
+    return MAKELPARAM(pt.x(), pt.y());
+}
 
 UINT ButtonMessage(Qt::MouseButton button, UINT left, UINT right, UINT middle)
 {
-    if (button == Qt::RightButton) return right;
-    if (button == Qt::MiddleButton) return middle;
+    if (button == Qt::RightButton)
+        return right;
+    if (button == Qt::MiddleButton)
+        return middle;
     return left;
 }
 
 }  // namespace
 
 CHostWidget::CHostWidget(CWindowWnd* window, DWORD style, DWORD exStyle)
-    : QWidget(nullptr, FlagsFor(exStyle)), m_window(window), m_style(style), m_exStyle(exStyle),
+    : QWidget(nullptr, FlagsFor(exStyle)),
+      m_window(window),
+      m_style(style),
+      m_exStyle(exStyle),
       m_timers([this](const void*, UINT_PTR id) { Send(WM_TIMER, id, 0); })
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (exStyle & WS_EX_NOACTIVATE) setAttribute(Qt::WA_ShowWithoutActivating);
+    if (exStyle & WS_EX_NOACTIVATE)
+        setAttribute(Qt::WA_ShowWithoutActivating);
     setAcceptDrops((exStyle & WS_EX_ACCEPTFILES) != 0);
 }
 
@@ -72,7 +89,8 @@ void CHostWidget::Detach()
     m_window = nullptr;
     m_painter = nullptr;
     m_timers.StopAll(nullptr);
-    if (m_listener) m_listener->Retire();
+    if (m_listener)
+        m_listener->Retire();
     m_listener = nullptr;
 }
 
@@ -80,18 +98,22 @@ void CHostWidget::RefreshListener()
 {
     const bool findable = m_window && !m_owner && !windowTitle().isEmpty();
     if (!findable) {
-        if (m_listener) m_listener->Retire();
+        if (m_listener)
+            m_listener->Retire();
         m_listener = nullptr;
         return;
     }
-    if (!m_listener) m_listener = new CCopyDataServer(this);
-    m_listener->Listen(windowTitle().toStdString(), QString::fromWCharArray(m_window->GetWindowClassName()).toStdString());
+    if (!m_listener)
+        m_listener = new CCopyDataServer(this);
+    m_listener->Listen(windowTitle().toStdString(),
+                       QString::fromWCharArray(m_window->GetWindowClassName()).toStdString());
 }
 
 void CHostWidget::SetExStyle(DWORD exStyle)
 {
     const bool topmost = (exStyle & WS_EX_TOPMOST) != 0;
-    if (topmost != ((m_exStyle & WS_EX_TOPMOST) != 0)) ApplyTopmost(topmost);
+    if (topmost != ((m_exStyle & WS_EX_TOPMOST) != 0))
+        ApplyTopmost(topmost);
     m_exStyle = exStyle;
 }
 
@@ -99,15 +121,16 @@ void CHostWidget::ApplyTopmost(bool topmost)
 {
     // Changing the widget's flags would recreate (and hide) a visible window;
     // the native window takes the hint directly instead.
-    overrideWindowFlags(topmost ? windowFlags() | Qt::WindowStaysOnTopHint
-                                : windowFlags() & ~Qt::WindowStaysOnTopHint);
-    if (QWindow* native = windowHandle()) native->setFlag(Qt::WindowStaysOnTopHint, topmost);
+    overrideWindowFlags(topmost ? windowFlags() | Qt::WindowStaysOnTopHint : windowFlags() & ~Qt::WindowStaysOnTopHint);
+    if (QWindow* native = windowHandle())
+        native->setFlag(Qt::WindowStaysOnTopHint, topmost);
 }
 
 void CHostWidget::SetOwner(HWND owner, CHostWidget* ownerWidget)
 {
     m_owner = owner;
-    if (!ownerWidget) return;
+    if (!ownerWidget)
+        return;
     winId();
     ownerWidget->winId();
     windowHandle()->setTransientParent(ownerWidget->windowHandle());
@@ -115,7 +138,8 @@ void CHostWidget::SetOwner(HWND owner, CHostWidget* ownerWidget)
 
 void CHostWidget::BeginDrag(const QPoint& globalPos)
 {
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
     m_dragging = true;
     m_dragOffset = globalPos - pos();
 }
@@ -145,7 +169,8 @@ bool CHostWidget::DeliverKitEvent(QEvent* event)
 
 bool CHostWidget::event(QEvent* event)
 {
-    if (DeliverKitEvent(event)) return true;
+    if (DeliverKitEvent(event))
+        return true;
     return QWidget::event(event);
 }
 
@@ -161,21 +186,25 @@ void CHostWidget::paintEvent(QPaintEvent* event)
 
 void CHostWidget::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
 }
 
 void CHostWidget::dropEvent(QDropEvent* event)
 {
     std::vector<std::wstring> paths;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdWString());
-    if (paths.empty() || !m_window) return;
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdWString());
+    if (paths.empty() || !m_window)
+        return;
     event->acceptProposedAction();
     const HDROP drop = CreateDrop(std::move(paths));
     bool reachedDefault = false;
     m_window->Dispatch(WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0, &reachedDefault);
     // A drop nobody handled is released here, as a record nobody took would be.
-    if (reachedDefault) DragFinish(drop);
+    if (reachedDefault)
+        DragFinish(drop);
 }
 
 void CHostWidget::mousePressEvent(QMouseEvent* event)
@@ -194,8 +223,10 @@ void CHostWidget::mouseReleaseEvent(QMouseEvent* event)
 
 void CHostWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) SendMouse(WM_LBUTTONDBLCLK, event);
-    else mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        SendMouse(WM_LBUTTONDBLCLK, event);
+    else
+        mousePressEvent(event);
 }
 
 void CHostWidget::mouseMoveEvent(QMouseEvent* event)
@@ -214,12 +245,16 @@ void CHostWidget::wheelEvent(QWheelEvent* event)
     Send(WM_MOUSEWHEEL, keys | (static_cast<WPARAM>(delta) << 16), PointParam(event->globalPosition().toPoint()));
 }
 
-void CHostWidget::leaveEvent(QEvent*) { Send(WM_MOUSELEAVE); }
+void CHostWidget::leaveEvent(QEvent*)
+{
+    Send(WM_MOUSELEAVE);
+}
 
 void CHostWidget::keyPressEvent(QKeyEvent* event)
 {
     const WPARAM vk = VirtualKeyFromQt(event->key());
-    if (vk) Send(WM_KEYDOWN, vk, event->isAutoRepeat() ? (1 << 30) | 1 : 1);
+    if (vk)
+        Send(WM_KEYDOWN, vk, event->isAutoRepeat() ? (1 << 30) | 1 : 1);
     for (const char32_t ch : event->text().toUcs4())
         Send(WM_CHAR, ch, 1);
 }
@@ -227,12 +262,19 @@ void CHostWidget::keyPressEvent(QKeyEvent* event)
 void CHostWidget::keyReleaseEvent(QKeyEvent* event)
 {
     const WPARAM vk = VirtualKeyFromQt(event->key());
-    if (vk) Send(WM_KEYUP, vk, 1);
+    if (vk)
+        Send(WM_KEYUP, vk, 1);
 }
 
-void CHostWidget::focusInEvent(QFocusEvent*) { Send(WM_SETFOCUS); }
+void CHostWidget::focusInEvent(QFocusEvent*)
+{
+    Send(WM_SETFOCUS);
+}
 
-void CHostWidget::focusOutEvent(QFocusEvent*) { Send(WM_KILLFOCUS); }
+void CHostWidget::focusOutEvent(QFocusEvent*)
+{
+    Send(WM_KILLFOCUS);
+}
 
 void CHostWidget::resizeEvent(QResizeEvent*)
 {
@@ -240,7 +282,10 @@ void CHostWidget::resizeEvent(QResizeEvent*)
     Send(WM_SIZE, kind, MAKELPARAM(width(), height()));
 }
 
-void CHostWidget::moveEvent(QMoveEvent*) { Send(WM_MOVE, 0, MAKELPARAM(x(), y())); }
+void CHostWidget::moveEvent(QMoveEvent*)
+{
+    Send(WM_MOVE, 0, MAKELPARAM(x(), y()));
+}
 
 void CHostWidget::closeEvent(QCloseEvent* event)
 {
@@ -252,7 +297,8 @@ void CHostWidget::closeEvent(QCloseEvent* event)
 void CHostWidget::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) Send(WM_SIZE, SIZE_MINIMIZED, 0);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        Send(WM_SIZE, SIZE_MINIMIZED, 0);
 }
 
 }  // namespace duikit::detail

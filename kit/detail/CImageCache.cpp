@@ -12,9 +12,11 @@ namespace {
 QImage Decode(const std::wstring& name, DWORD mask)
 {
     std::vector<unsigned char> bytes;
-    if (!CResourceStore::Instance().Load(name, bytes)) return {};
+    if (!CResourceStore::Instance().Load(name, bytes))
+        return {};
     QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
-    if (image.isNull()) return {};
+    if (image.isNull())
+        return {};
     image = image.convertToFormat(QImage::Format_ARGB32);
     if (mask) {
         // The mask colour stands for transparency in older skin images.
@@ -22,7 +24,8 @@ QImage Decode(const std::wstring& name, DWORD mask)
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x)
-                if ((line[x] | 0xFF000000u) == key) line[x] = 0;
+                if ((line[x] | 0xFF000000u) == key)
+                    line[x] = 0;
         }
     }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -39,14 +42,16 @@ CImageCache& CImageCache::Instance()
 std::wstring CImageCache::Key(const std::wstring& name)
 {
     std::wstring key = name;
-    for (auto& c : key) c = c == L'\\' ? L'/' : static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    for (auto& c : key)
+        c = c == L'\\' ? L'/' : static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     return key;
 }
 
 void CImageCache::DropIfStale()
 {
     const unsigned generation = CResourceStore::Instance().Generation();
-    if (generation == m_generation) return;
+    if (generation == m_generation)
+        return;
     m_images.clear();
     m_generation = generation;
 }
@@ -56,7 +61,8 @@ const QImage* CImageCache::Get(const std::wstring& name, DWORD mask)
     DropIfStale();
     const auto key = std::make_pair(Key(name), mask);
     auto it = m_images.find(key);
-    if (it == m_images.end()) it = m_images.emplace(key, Decode(name, mask)).first;
+    if (it == m_images.end())
+        it = m_images.emplace(key, Decode(name, mask)).first;
     return it->second.isNull() ? nullptr : &it->second;
 }
 

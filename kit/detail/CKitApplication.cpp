@@ -28,7 +28,8 @@ std::string ProgramName()
 
 QApplication* EnsureQApplication()
 {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return app;
     // QApplication keeps references to argc and argv for its whole life.
     static std::string name = ProgramName();
     static int argc = 1;
@@ -47,14 +48,18 @@ CKitApplication::CKitApplication()
 
 CKitApplication& CKitApplication::Instance()
 {
-    if (CKitApplication* existing = g_instance.load()) return *existing;
+    if (CKitApplication* existing = g_instance.load())
+        return *existing;
     // Reachable through g_instance for the process's life, like the QApplication.
     auto* created = new CKitApplication();
     g_instance.store(created);
     return *created;
 }
 
-CKitApplication* CKitApplication::Existing() { return g_instance.load(); }
+CKitApplication* CKitApplication::Existing()
+{
+    return g_instance.load();
+}
 
 void CKitApplication::SubstituteFonts()
 {
@@ -67,7 +72,8 @@ void CKitApplication::SubstituteFonts()
 
 void CKitApplication::RunLoop(QEventLoop& loop)
 {
-    if (m_quitting) return;
+    if (m_quitting)
+        return;
     m_loops.push_back(&loop);
     loop.exec();
     m_loops.pop_back();
@@ -79,13 +85,18 @@ void CKitApplication::RequestQuit(int code)
     QCoreApplication::postEvent(this, new QEvent(kQuitEvent));
 }
 
-bool CKitApplication::IsUiThread() const { return QThread::currentThread() == thread(); }
+bool CKitApplication::IsUiThread() const
+{
+    return QThread::currentThread() == thread();
+}
 
 bool CKitApplication::event(QEvent* e)
 {
-    if (e->type() != kQuitEvent) return QObject::event(e);
+    if (e->type() != kQuitEvent)
+        return QObject::event(e);
     m_quitting = true;
-    for (QEventLoop* loop : m_loops) loop->exit(m_quitCode);
+    for (QEventLoop* loop : m_loops)
+        loop->exit(m_quitCode);
     return true;
 }
 

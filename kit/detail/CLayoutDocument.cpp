@@ -15,15 +15,23 @@ namespace duikit::detail {
 
 namespace {
 
-std::wstring Wide(const char* utf8) { return QString::fromUtf8(utf8).toStdWString(); }
+std::wstring Wide(const char* utf8)
+{
+    return QString::fromUtf8(utf8).toStdWString();
+}
 
-bool IsWindowSetting(std::wstring_view tag) { return tag == L"Font" || tag == L"Default" || tag == L"Image"; }
+bool IsWindowSetting(std::wstring_view tag)
+{
+    return tag == L"Font" || tag == L"Default" || tag == L"Image";
+}
 
 void AddTo(CControlUI* parent, CControlUI* child)
 {
     auto* container = parent ? static_cast<CContainerUI*>(parent->GetInterface(L"Container")) : nullptr;
-    if (container) container->Add(child);
-    else delete child;  // a control that is no container keeps no children
+    if (container)
+        container->Add(child);
+    else
+        delete child;  // a control that is no container keeps no children
 }
 
 }  // namespace
@@ -59,33 +67,38 @@ bool CLayoutDocument::WithinDepth(const pugi::xml_node& root)
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
-        if (depth > kMaxDepth) return false;
+        if (depth > kMaxDepth)
+            return false;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-            if (child.type() == pugi::node_element) pending.emplace_back(child, depth + 1);
+            if (child.type() == pugi::node_element)
+                pending.emplace_back(child, depth + 1);
     }
     return true;
 }
 
-CControlUI* CLayoutDocument::Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
-                                   CControlUI* parent) const
+CControlUI* CLayoutDocument::Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent) const
 {
     const pugi::xml_node root = m_document.document_element();
     if (Wide(root.name()) != L"Window") {
         CControlUI* control = BuildNode(root, callback, manager);
-        if (control && parent) AddTo(parent, control);
+        if (control && parent)
+            AddTo(parent, control);
         return control;
     }
-    if (manager) ApplyWindow(root, manager);
+    if (manager)
+        ApplyWindow(root, manager);
     CControlUI* first = nullptr;
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || IsWindowSetting(Wide(child.name()))) continue;
+        if (child.type() != pugi::node_element || IsWindowSetting(Wide(child.name())))
+            continue;
         CControlUI* control = BuildNode(child, callback, manager);
-        if (!control) continue;
-        if (parent) AddTo(parent, control);
+        if (!control)
+            continue;
+        if (parent)
+            AddTo(parent, control);
         if (!first) {
             first = control;
-        }
-        else if (!parent) {
+        } else if (!parent) {
             delete control;  // a window has one root control
         }
     }
@@ -95,7 +108,8 @@ CControlUI* CLayoutDocument::Build(IDialogBuilderCallback* callback, CPaintManag
 void CLayoutDocument::ApplyWindowSettings(CPaintManagerUI* manager) const
 {
     const pugi::xml_node root = m_document.document_element();
-    if (Wide(root.name()) == L"Window") ApplyWindow(root, manager);
+    if (Wide(root.name()) == L"Window")
+        ApplyWindow(root, manager);
 }
 
 void CLayoutDocument::ApplyWindow(const pugi::xml_node& window, CPaintManagerUI* manager)
@@ -106,22 +120,26 @@ void CLayoutDocument::ApplyWindow(const pugi::xml_node& window, CPaintManagerUI*
         if (name == L"size") {
             const SIZE size = ParseSize(value);
             manager->SetInitSize(size.cx, size.cy);
-        }
-        else if (name == L"caption") manager->SetCaptionRect(ParseRect(value));
+        } else if (name == L"caption")
+            manager->SetCaptionRect(ParseRect(value));
         else if (name == L"mininfo") {
             const SIZE size = ParseSize(value);
             manager->SetMinInfo(size.cx, size.cy);
-        }
-        else if (name == L"opacity") manager->SetLayeredOpacity(static_cast<BYTE>(std::clamp(ParseInt(value), 0L, 255L)));
-        else if (name == L"defaultfontcolor") manager->SetDefaultFontColor(ParseColor(value));
-        else if (name == L"disabledfontcolor") manager->SetDefaultDisabledColor(ParseColor(value));
+        } else if (name == L"opacity")
+            manager->SetLayeredOpacity(static_cast<BYTE>(std::clamp(ParseInt(value), 0L, 255L)));
+        else if (name == L"defaultfontcolor")
+            manager->SetDefaultFontColor(ParseColor(value));
+        else if (name == L"disabledfontcolor")
+            manager->SetDefaultDisabledColor(ParseColor(value));
     }
     int fontIndex = 0;
     for (pugi::xml_node child = window.first_child(); child; child = child.next_sibling()) {
         const std::wstring tag = Wide(child.name());
-        if (tag == L"Font") AddFont(child, manager, fontIndex++);
+        if (tag == L"Font")
+            AddFont(child, manager, fontIndex++);
         else if (tag == L"Default")
-            manager->AddDefaultAttributeList(Wide(child.attribute("name").value()), Wide(child.attribute("value").value()));
+            manager->AddDefaultAttributeList(Wide(child.attribute("name").value()),
+                                             Wide(child.attribute("value").value()));
     }
 }
 
@@ -129,7 +147,8 @@ void CLayoutDocument::AddFont(const pugi::xml_node& font, CPaintManagerUI* manag
 {
     TFontInfo info;
     const pugi::xml_attribute id = font.attribute("id");
-    if (const pugi::xml_attribute name = font.attribute("name")) info.sFontName = Wide(name.value());
+    if (const pugi::xml_attribute name = font.attribute("name"))
+        info.sFontName = Wide(name.value());
     info.iSize = font.attribute("size").as_int(12);
     info.bBold = ParseBool(Wide(font.attribute("bold").value()));
     info.bUnderline = ParseBool(Wide(font.attribute("underline").value()));
@@ -143,17 +162,21 @@ CControlUI* CLayoutDocument::BuildNode(const pugi::xml_node& node, IDialogBuilde
 {
     const std::wstring tag = Wide(node.name());
     CControlUI* control = CreateStandardControl(tag);
-    if (!control && callback) control = callback->CreateControl(tag);
-    if (!control) return nullptr;
+    if (!control && callback)
+        control = callback->CreateControl(tag);
+    if (!control)
+        return nullptr;
     if (manager) {
         const std::wstring defaults = manager->GetDefaultAttributeList(tag);
-        if (!defaults.empty()) control->ApplyAttributeList(defaults);
+        if (!defaults.empty())
+            control->ApplyAttributeList(defaults);
     }
     for (const pugi::xml_attribute& attribute : node.attributes())
         control->SetAttribute(Wide(attribute.name()), Wide(attribute.value()));
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
         if (child.type() == pugi::node_element)
-            if (CControlUI* built = BuildNode(child, callback, manager)) AddTo(control, built);
+            if (CControlUI* built = BuildNode(child, callback, manager))
+                AddTo(control, built);
     return control;
 }
 

@@ -32,8 +32,7 @@ private:
     static bool WithinDepth(const pugi::xml_node& root);
     static void ApplyWindow(const pugi::xml_node& window, CPaintManagerUI* manager);
     static void AddFont(const pugi::xml_node& font, CPaintManagerUI* manager, int index);
-    CControlUI* BuildNode(const pugi::xml_node& node, IDialogBuilderCallback* callback,
-                          CPaintManagerUI* manager) const;
+    CControlUI* BuildNode(const pugi::xml_node& node, IDialogBuilderCallback* callback, CPaintManagerUI* manager) const;
 
     pugi::xml_document m_document;
 };

@@ -6,7 +6,8 @@ namespace duikit::detail {
 
 void CModalLoop::Run()
 {
-    if (!m_ended) CKitApplication::Instance().RunLoop(m_loop);
+    if (!m_ended)
+        CKitApplication::Instance().RunLoop(m_loop);
 }
 
 void CModalLoop::End()

@@ -14,13 +14,17 @@ constexpr qint64 kMaxFileBytes = 64 << 20;
 bool ReadWholeFile(const QString& path, std::vector<unsigned char>& out)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return false;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+        return false;
     const QByteArray bytes = file.readAll();
     out.assign(bytes.begin(), bytes.end());
     return true;
 }
 
-bool IsAbsolute(const std::wstring& path) { return !path.empty() && path.front() == L'/'; }
+bool IsAbsolute(const std::wstring& path)
+{
+    return !path.empty() && path.front() == L'/';
+}
 
 }  // namespace
 
@@ -48,10 +52,12 @@ bool CResourceStore::SetZip(const void* data, std::size_t size)
     {
         // Every window of a program names the same embedded zip; keep it open.
         std::lock_guard guard(m_lock);
-        if (m_zip && m_zipData == data && m_zipSize == size) return true;
+        if (m_zip && m_zipData == data && m_zipSize == size)
+            return true;
     }
     auto zip = std::make_shared<CZipArchive>(data, size, false);
-    if (!zip->IsOpen()) return false;
+    if (!zip->IsOpen())
+        return false;
     std::lock_guard guard(m_lock);
     m_zip = std::move(zip);
     m_zipData = data;
@@ -64,9 +70,11 @@ bool CResourceStore::SetZipFile(const std::wstring& path)
 {
     std::vector<unsigned char> bytes;
     const std::wstring full = IsAbsolute(path) ? path : Folder() + path;
-    if (!ReadWholeFile(ToQString(full), bytes)) return false;
+    if (!ReadWholeFile(ToQString(full), bytes))
+        return false;
     auto zip = std::make_shared<CZipArchive>(bytes.data(), bytes.size(), true);
-    if (!zip->IsOpen()) return false;
+    if (!zip->IsOpen())
+        return false;
     std::lock_guard guard(m_lock);
     m_zip = std::move(zip);
     m_zipData = nullptr;
@@ -78,7 +86,8 @@ void CResourceStore::ClearZip()
 {
     std::lock_guard guard(m_lock);
     m_zipData = nullptr;
-    if (!m_zip) return;
+    if (!m_zip)
+        return;
     m_zip.reset();
     ++m_generation;
 }
@@ -96,7 +105,8 @@ bool CResourceStore::Load(const std::wstring& name, std::vector<unsigned char>& 
         std::lock_guard guard(m_lock);
         zip = m_zip;
     }
-    if (zip) return zip->Read(ToQString(name).toStdString(), out);
+    if (zip)
+        return zip->Read(ToQString(name).toStdString(), out);
     return LoadFromFolder(name, out);
 }
 

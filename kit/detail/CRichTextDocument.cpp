@@ -16,17 +16,27 @@ QTextCharFormat FormatOf(const TRichRun& run)
 {
     QTextCharFormat format;
     format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
-    if (run.sizePx > 0) format.setProperty(QTextFormat::FontPixelSize, run.sizePx);
+    if (run.sizePx > 0)
+        format.setProperty(QTextFormat::FontPixelSize, run.sizePx);
     return format;
 }
 
 }  // namespace
 
-CRichTextDocument::CRichTextDocument() { m_document.setDocumentMargin(0); }
+CRichTextDocument::CRichTextDocument()
+{
+    m_document.setDocumentMargin(0);
+}
 
-long CRichTextDocument::Length() const { return std::max(0, m_document.characterCount() - 1); }
+long CRichTextDocument::Length() const
+{
+    return std::max(0, m_document.characterCount() - 1);
+}
 
-long CRichTextDocument::Clamp(long position) const { return std::clamp(position, 0L, Length()); }
+long CRichTextDocument::Clamp(long position) const
+{
+    return std::clamp(position, 0L, Length());
+}
 
 long CRichTextDocument::Replace(long start, long end, const TRichDocument& paragraphs)
 {
@@ -36,13 +46,18 @@ long CRichTextDocument::Replace(long start, long end, const TRichDocument& parag
     cursor.removeSelectedText();
     const int from = cursor.position();
     for (size_t i = 0; i < paragraphs.size(); ++i) {
-        if (i > 0) cursor.insertBlock();
-        for (const TRichRun& run : paragraphs[i].runs) cursor.insertText(ToQString(run.text), FormatOf(run));
+        if (i > 0)
+            cursor.insertBlock();
+        for (const TRichRun& run : paragraphs[i].runs)
+            cursor.insertText(ToQString(run.text), FormatOf(run));
     }
     return cursor.position() - from;
 }
 
-std::wstring CRichTextDocument::PlainText() const { return ToWide(m_document.toPlainText()); }
+std::wstring CRichTextDocument::PlainText() const
+{
+    return ToWide(m_document.toPlainText());
+}
 
 int CRichTextDocument::HeightForWidth(int width)
 {

@@ -7,7 +7,8 @@ namespace duikit::detail {
 void CSentMessage::Reply::Finish(LRESULT value)
 {
     std::lock_guard guard(lock);
-    if (finished) return;
+    if (finished)
+        return;
     result = value;
     finished = true;
     done.notify_all();
@@ -28,21 +29,28 @@ QEvent::Type CSentMessage::Kind()
 
 CSentMessage::CSentMessage(UINT msg, WPARAM wParam, LPARAM lParam, std::shared_ptr<Reply> reply,
                            CWindowTable::PendingCounter pending)
-    : QEvent(Kind()), m_msg(msg), m_wParam(wParam), m_lParam(lParam), m_reply(std::move(reply)),
+    : QEvent(Kind()),
+      m_msg(msg),
+      m_wParam(wParam),
+      m_lParam(lParam),
+      m_reply(std::move(reply)),
       m_pending(std::move(pending))
 {
-    if (m_pending) ++*m_pending;
+    if (m_pending)
+        ++*m_pending;
 }
 
 CSentMessage::~CSentMessage()
 {
     m_reply->Finish(0);
-    if (m_pending) --*m_pending;
+    if (m_pending)
+        --*m_pending;
 }
 
 void CSentMessage::Deliver(CWindowWnd* window)
 {
-    if (window) m_reply->Finish(window->Dispatch(m_msg, m_wParam, m_lParam));
+    if (window)
+        m_reply->Finish(window->Dispatch(m_msg, m_wParam, m_lParam));
 }
 
 }  // namespace duikit::detail

@@ -19,10 +19,12 @@ void DrawFrame(QPainter& p, const QImage& image, const QRect& to, const RECT& c)
     const int sy[4] = {0, int(c.top), image.height() - int(c.bottom), image.height()};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
-            if (row == 1 && col == 1) continue;
+            if (row == 1 && col == 1)
+                continue;
             const QRect target(QPoint(dx[col], dy[row]), QPoint(dx[col + 1] - 1, dy[row + 1] - 1));
             const QRect source(QPoint(sx[col], sy[row]), QPoint(sx[col + 1] - 1, sy[row + 1] - 1));
-            if (target.isValid() && source.isValid()) p.drawImage(target, image, source);
+            if (target.isValid() && source.isValid())
+                p.drawImage(target, image, source);
         }
 }
 
@@ -35,7 +37,8 @@ CShadowWidget::CShadowWidget(QWidget* owner)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    if (owner) owner->installEventFilter(this);
+    if (owner)
+        owner->installEventFilter(this);
 }
 
 void CShadowWidget::SetImage(const QImage& image, const RECT& corner, const RECT& holeOffset)
@@ -48,9 +51,10 @@ void CShadowWidget::SetImage(const QImage& image, const RECT& corner, const RECT
 
 void CShadowWidget::Sync()
 {
-    const bool wanted = m_owner && m_owner->isVisible() && !m_owner->isMinimized() && !m_image.isNull() &&
-                        CanBlendWindows();
-    if (!wanted) return hide();
+    const bool wanted =
+        m_owner && m_owner->isVisible() && !m_owner->isMinimized() && !m_image.isNull() && CanBlendWindows();
+    if (!wanted)
+        return hide();
     setGeometry(m_owner->frameGeometry().adjusted(-m_corner.left, -m_corner.top, m_corner.right, m_corner.bottom));
     show();
     update();

@@ -16,7 +16,8 @@ void CTimerSet::Start(const void* owner, UINT_PTR id, UINT milliseconds)
 {
     Stop(owner, id);
     const int timer = startTimer(static_cast<int>(std::max(milliseconds, kMinimumInterval)), Qt::PreciseTimer);
-    if (timer == 0) return;
+    if (timer == 0)
+        return;
     m_byKey[{owner, id}] = timer;
     m_byTimer[timer] = {owner, id};
 }
@@ -24,7 +25,8 @@ void CTimerSet::Start(const void* owner, UINT_PTR id, UINT milliseconds)
 bool CTimerSet::Stop(const void* owner, UINT_PTR id)
 {
     const auto it = m_byKey.find({owner, id});
-    if (it == m_byKey.end()) return false;
+    if (it == m_byKey.end())
+        return false;
     killTimer(it->second);
     m_byTimer.erase(it->second);
     m_byKey.erase(it);
@@ -42,7 +44,8 @@ void CTimerSet::StopAll(const void* owner)
 
 void CTimerSet::Clear()
 {
-    for (const auto& [timer, key] : m_byTimer) killTimer(timer);
+    for (const auto& [timer, key] : m_byTimer)
+        killTimer(timer);
     m_byTimer.clear();
     m_byKey.clear();
 }
@@ -50,7 +53,8 @@ void CTimerSet::Clear()
 void CTimerSet::timerEvent(QTimerEvent* event)
 {
     const auto it = m_byTimer.find(event->timerId());
-    if (it == m_byTimer.end()) return;
+    if (it == m_byTimer.end())
+        return;
     const Key key = it->second;
     m_callback(key.first, key.second);
 }

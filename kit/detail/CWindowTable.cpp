@@ -8,7 +8,10 @@
 namespace duikit::detail {
 
 namespace {
-std::uintptr_t Key(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd); }
+std::uintptr_t Key(HWND hwnd)
+{
+    return reinterpret_cast<std::uintptr_t>(hwnd);
+}
 }  // namespace
 
 CWindowTable& CWindowTable::Instance()
@@ -28,8 +31,8 @@ HWND CWindowTable::AddLocal(CWindowWnd* window, QObject* receiver)
 {
     std::lock_guard guard(m_lock);
     const HWND hwnd = NextHandle();
-    m_entries[Key(hwnd)] = Entry{window, receiver, std::this_thread::get_id(),
-                                 std::make_shared<std::atomic<int>>(0), {}, {}};
+    m_entries[Key(hwnd)] =
+        Entry{window, receiver, std::this_thread::get_id(), std::make_shared<std::atomic<int>>(0), {}, {}};
     return hwnd;
 }
 
@@ -37,7 +40,8 @@ HWND CWindowTable::AddRemote(const std::string& socketPath, const std::string& t
 {
     std::lock_guard guard(m_lock);
     for (const auto& [key, entry] : m_entries)
-        if (entry.remoteSocket == socketPath) return reinterpret_cast<HWND>(key);
+        if (entry.remoteSocket == socketPath)
+            return reinterpret_cast<HWND>(key);
     const HWND hwnd = NextHandle();
     m_entries[Key(hwnd)] = Entry{nullptr, nullptr, {}, nullptr, socketPath, titleUtf8};
     return hwnd;
@@ -59,7 +63,8 @@ bool CWindowTable::Post(HWND hwnd, std::unique_ptr<QEvent>& event, int priority)
 {
     std::lock_guard guard(m_lock);
     const Entry* entry = Find(hwnd);
-    if (!entry || !entry->receiver) return false;
+    if (!entry || !entry->receiver)
+        return false;
     QCoreApplication::postEvent(entry->receiver, event.release(), priority);
     return true;
 }
@@ -117,7 +122,8 @@ std::vector<HWND> CWindowTable::LocalHandles() const
     std::lock_guard guard(m_lock);
     std::vector<HWND> handles;
     for (const auto& [key, entry] : m_entries)
-        if (entry.window) handles.push_back(reinterpret_cast<HWND>(key));
+        if (entry.window)
+            handles.push_back(reinterpret_cast<HWND>(key));
     // Creation order, so searches answer the oldest match first.
     std::sort(handles.begin(), handles.end());
     return handles;

@@ -44,8 +44,10 @@ std::string EncodeRequest(const CopyDataRequest& request)
 
 long DecodeRequest(std::string_view buffer, CopyDataRequest& request)
 {
-    if (buffer.size() < kRequestHeader) return 0;
-    if (std::memcmp(buffer.data(), kRequestMagic, sizeof kRequestMagic) != 0) return -1;
+    if (buffer.size() < kRequestHeader)
+        return 0;
+    if (std::memcmp(buffer.data(), kRequestMagic, sizeof kRequestMagic) != 0)
+        return -1;
     std::size_t pos = sizeof kRequestMagic;
     const auto titleSize = Take<std::uint32_t>(buffer, pos);
     const auto classSize = Take<std::uint32_t>(buffer, pos);
@@ -53,9 +55,11 @@ long DecodeRequest(std::string_view buffer, CopyDataRequest& request)
     request.wParam = Take<std::uint64_t>(buffer, pos);
     request.dwData = Take<std::uint64_t>(buffer, pos);
     const auto dataSize = Take<std::uint32_t>(buffer, pos);
-    if (titleSize > kMaxTitleBytes || classSize > kMaxTitleBytes || dataSize > kMaxCopyDataBytes) return -1;
+    if (titleSize > kMaxTitleBytes || classSize > kMaxTitleBytes || dataSize > kMaxCopyDataBytes)
+        return -1;
     const std::size_t total = kRequestHeader + titleSize + classSize + dataSize;
-    if (buffer.size() < total) return 0;
+    if (buffer.size() < total)
+        return 0;
     request.title.assign(buffer.substr(pos, titleSize));
     request.className.assign(buffer.substr(pos + titleSize, classSize));
     request.data.assign(buffer.substr(pos + titleSize + classSize, dataSize));
@@ -72,7 +76,8 @@ std::string EncodeReply(const CopyDataReply& reply)
 
 bool DecodeReply(std::string_view buffer, CopyDataReply& reply)
 {
-    if (buffer.size() != 16 || std::memcmp(buffer.data(), kReplyMagic, sizeof kReplyMagic) != 0) return false;
+    if (buffer.size() != 16 || std::memcmp(buffer.data(), kReplyMagic, sizeof kReplyMagic) != 0)
+        return false;
     std::size_t pos = sizeof kReplyMagic;
     reply.status = static_cast<ReplyStatus>(Take<std::uint32_t>(buffer, pos));
     reply.result = Take<std::int64_t>(buffer, pos);
@@ -84,7 +89,8 @@ std::string SocketPrefix(std::string_view titleUtf8)
     // FNV-1a: a stable, short name component; the title itself is checked on
     // every connection, so a collision only costs one refused probe.
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : titleUtf8) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    for (const char c : titleUtf8)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
     char text[40];
     std::snprintf(text, sizeof text, "wnd-%016llx-", static_cast<unsigned long long>(hash));
     return text;

@@ -6,7 +6,8 @@ namespace duikit {
 
 CControlUI* CMenuEx::CreateControl(std::wstring_view className)
 {
-    if (className == L"MenuEx") return new MenuUIEx;
+    if (className == L"MenuEx")
+        return new MenuUIEx;
     return CDuiMenu::CreateControl(className);
 }
 

@@ -23,7 +23,8 @@ LRESULT CMenuWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         // The controls outlive this window and its paint manager.
-        if (CControlUI* root = m_pm.DetachRoot()) root->SetManager(nullptr, nullptr, false);
+        if (CControlUI* root = m_pm.DetachRoot())
+            root->SetManager(nullptr, nullptr, false);
         break;
     case WM_RBUTTONDOWN:
         return 0;
@@ -34,29 +35,39 @@ LRESULT CMenuWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         break;
     }
     LRESULT result = 0;
-    if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
+    if (m_pm.MessageHandler(uMsg, wParam, lParam, result))
+        return result;
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
 void CMenuWnd::OnKeyDown(WPARAM key)
 {
-    if (!m_menu) return;
-    switch (key) {
-    case VK_RETURN: return m_menu->ActivateCurrent();
-    case VK_LEFT: return m_menu->CollapseIntoParent();
-    case VK_UP: return m_menu->SelectPreviousItem();
-    case VK_DOWN: return m_menu->SelectNextItem();
-    case VK_RIGHT: return m_menu->ExpandCurrent();
-    case VK_ESCAPE:
-        if (m_menu->GetPopup()) m_menu->GetPopup()->Cancel();
+    if (!m_menu)
         return;
-    default: return;
+    switch (key) {
+    case VK_RETURN:
+        return m_menu->ActivateCurrent();
+    case VK_LEFT:
+        return m_menu->CollapseIntoParent();
+    case VK_UP:
+        return m_menu->SelectPreviousItem();
+    case VK_DOWN:
+        return m_menu->SelectNextItem();
+    case VK_RIGHT:
+        return m_menu->ExpandCurrent();
+    case VK_ESCAPE:
+        if (m_menu->GetPopup())
+            m_menu->GetPopup()->Cancel();
+        return;
+    default:
+        return;
     }
 }
 
 void CMenuWnd::OnFinalMessage(HWND)
 {
-    if (m_menu) m_menu->OnWindowGone();
+    if (m_menu)
+        m_menu->OnWindowGone();
     delete this;
 }
 

@@ -2,11 +2,15 @@
 
 namespace duikit {
 
-const wchar_t* CStaticMenuElementUI::GetClass() const { return L"StaticMenuItem"; }
+const wchar_t* CStaticMenuElementUI::GetClass() const
+{
+    return L"StaticMenuItem";
+}
 
 void* CStaticMenuElementUI::GetInterface(std::wstring_view name)
 {
-    if (name == L"StaticMenuItem") return this;
+    if (name == L"StaticMenuItem")
+        return this;
     return CListContainerElementUI::GetInterface(name);
 }
 

@@ -18,7 +18,8 @@ void SwitchPair(CMenuElementUI* item, std::wstring_view normal, std::wstring_vie
 {
     CControlUI* plain = Child(item, normal);
     CControlUI* lit = Child(item, hover);
-    if (!plain || !lit) return;
+    if (!plain || !lit)
+        return;
     plain->SetVisible(!hovered);
     lit->SetVisible(hovered);
 }
@@ -32,21 +33,32 @@ MenuUIEx::MenuUIEx()
     GetListInfo()->dwSelectedBkColor = 0;
 }
 
-const wchar_t* MenuUIEx::GetClass() const { return L"MenuEx"; }
+const wchar_t* MenuUIEx::GetClass() const
+{
+    return L"MenuEx";
+}
 
 void* MenuUIEx::GetInterface(std::wstring_view name)
 {
-    if (name == L"MenuEx") return this;
+    if (name == L"MenuEx")
+        return this;
     return CMenuUI::GetInterface(name);
 }
 
-void MenuUIEx::HighlightItem(CMenuElementUI* item) { Paint(item, true); }
+void MenuUIEx::HighlightItem(CMenuElementUI* item)
+{
+    Paint(item, true);
+}
 
-void MenuUIEx::UnhighlightItem(CMenuElementUI* item) { Paint(item, false); }
+void MenuUIEx::UnhighlightItem(CMenuElementUI* item)
+{
+    Paint(item, false);
+}
 
 void MenuUIEx::Paint(CMenuElementUI* item, bool hover)
 {
-    if (!item || !item->IsEnabled()) return;
+    if (!item || !item->IsEnabled())
+        return;
     item->SetBkColor(hover ? kHoverBkColor : kNormalBkColor);
     CControlUI* text = Child(item, L"menu_label");
     if (auto* label = text ? static_cast<CLabelUI*>(text->GetInterface(L"Label")) : nullptr)

@@ -14,7 +14,8 @@ namespace duikit {
 
 bool GetCursorPos(POINT* pt)
 {
-    if (!pt) return false;
+    if (!pt)
+        return false;
     detail::CKitApplication::Instance();
     const QPoint at = QCursor::pos();
     *pt = POINT{at.x(), at.y()};
@@ -33,7 +34,8 @@ RECT GetWorkArea(HWND hwnd)
     detail::CKitApplication::Instance();
     CWindowWnd* window = detail::CWindowTable::Instance().Window(hwnd);
     QScreen* screen = window && window->GetHostWidget() ? window->GetHostWidget()->screen() : nullptr;
-    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     return screen ? detail::ToRect(screen->availableGeometry()) : RECT{};
 }
 

@@ -47,24 +47,33 @@ HDROP CreateDrop(std::vector<std::wstring> paths)
 void DragAcceptFiles(HWND hwnd, bool accept)
 {
     CWindowWnd* window = detail::CWindowTable::Instance().Window(hwnd);
-    if (window && window->GetHostWidget()) window->GetHostWidget()->setAcceptDrops(accept);
+    if (window && window->GetHostWidget())
+        window->GetHostWidget()->setAcceptDrops(accept);
 }
 
 UINT DragQueryFile(HDROP hDrop, UINT index, wchar_t* buffer, UINT cch)
 {
     const std::vector<std::wstring>* paths = Find(hDrop);
-    if (!paths) return 0;
-    if (index == kDragQueryCount) return static_cast<UINT>(paths->size());
-    if (index >= paths->size()) return 0;
+    if (!paths)
+        return 0;
+    if (index == kDragQueryCount)
+        return static_cast<UINT>(paths->size());
+    if (index >= paths->size())
+        return 0;
     const std::wstring& path = (*paths)[index];
-    if (!buffer) return static_cast<UINT>(path.size());
-    if (cch == 0) return 0;
+    if (!buffer)
+        return static_cast<UINT>(path.size());
+    if (cch == 0)
+        return 0;
     const auto copied = static_cast<UINT>(std::min<std::size_t>(path.size(), cch - 1));
     std::copy_n(path.data(), copied, buffer);
     buffer[copied] = L'\0';
     return copied;
 }
 
-void DragFinish(HDROP hDrop) { TheDrops().open.erase(reinterpret_cast<std::uintptr_t>(hDrop)); }
+void DragFinish(HDROP hDrop)
+{
+    TheDrops().open.erase(reinterpret_cast<std::uintptr_t>(hDrop));
+}
 
 }  // namespace duikit

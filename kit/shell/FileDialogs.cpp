@@ -37,7 +37,8 @@ QString FilterText(const TFileFilter& filter)
     const QString name = detail::ToQString(filter.name);
     QString pattern = detail::ToQString(filter.pattern);
     pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-    if (name.trimmed().endsWith(QLatin1Char('(') + pattern + QLatin1Char(')'))) return name;
+    if (name.trimmed().endsWith(QLatin1Char('(') + pattern + QLatin1Char(')')))
+        return name;
     return name + QLatin1String(" (") + pattern + QLatin1Char(')');
 }
 
@@ -53,10 +54,14 @@ bool RunOpenDialog(const TOpenFileRequest& request, std::vector<std::wstring>& c
     dialog.setOptions(kOptions);
     dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     QStringList filters;
-    for (const TFileFilter& filter : request.filters) filters << FilterText(filter);
-    if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    for (const QString& file : dialog.selectedFiles()) chosen.push_back(detail::ToWide(file));
+    for (const TFileFilter& filter : request.filters)
+        filters << FilterText(filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    for (const QString& file : dialog.selectedFiles())
+        chosen.push_back(detail::ToWide(file));
     return true;
 }
 
@@ -67,12 +72,14 @@ bool ShowOpenFileDialog(const TOpenFileRequest& request, TOpenFileResult& result
     result = {};
     std::vector<std::wstring> chosen;
     const bool accepted = OpenAnswer() ? OpenAnswer()(request, chosen) : RunOpenDialog(request, chosen);
-    if (!accepted || chosen.empty()) return false;
+    if (!accepted || chosen.empty())
+        return false;
     // The dialog picks files of one folder; a path from elsewhere is left out.
     result.folder = detail::ToWide(QFileInfo(detail::ToQString(chosen.front())).absolutePath());
     for (const std::wstring& path : chosen) {
         const QFileInfo info(detail::ToQString(path));
-        if (detail::ToWide(info.absolutePath()) == result.folder) result.names.push_back(detail::ToWide(info.fileName()));
+        if (detail::ToWide(info.absolutePath()) == result.folder)
+            result.names.push_back(detail::ToWide(info.fileName()));
     }
     return true;
 }
@@ -80,18 +87,26 @@ bool ShowOpenFileDialog(const TOpenFileRequest& request, TOpenFileResult& result
 bool BrowseForFolder(const TFolderRequest& request, std::wstring& folder)
 {
     folder.clear();
-    if (FolderAnswerSeam()) return FolderAnswerSeam()(request, folder) && !folder.empty();
+    if (FolderAnswerSeam())
+        return FolderAnswerSeam()(request, folder) && !folder.empty();
     detail::CKitApplication::Instance();
     const QString chosen = QFileDialog::getExistingDirectory(
         OwnerWidget(request.owner), detail::ToQString(request.title), detail::ToQString(request.initialFolder),
         kOptions | QFileDialog::ShowDirsOnly);
-    if (chosen.isEmpty()) return false;
+    if (chosen.isEmpty())
+        return false;
     folder = detail::ToWide(chosen);
     return true;
 }
 
-void SetOpenFileDialogAnswer(OpenFileAnswer answer) { OpenAnswer() = std::move(answer); }
+void SetOpenFileDialogAnswer(OpenFileAnswer answer)
+{
+    OpenAnswer() = std::move(answer);
+}
 
-void SetFolderDialogAnswer(FolderAnswer answer) { FolderAnswerSeam() = std::move(answer); }
+void SetFolderDialogAnswer(FolderAnswer answer)
+{
+    FolderAnswerSeam() = std::move(answer);
+}
 
 }  // namespace duikit

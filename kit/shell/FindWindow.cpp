@@ -21,15 +21,21 @@ namespace duikit {
 
 namespace {
 
-std::string Utf8(const wchar_t* text) { return QString::fromWCharArray(text ? text : L"").toStdString(); }
+std::string Utf8(const wchar_t* text)
+{
+    return QString::fromWCharArray(text ? text : L"").toStdString();
+}
 
 HWND FindLocal(const wchar_t* className, const wchar_t* title)
 {
     for (HWND hwnd : detail::CWindowTable::Instance().LocalHandles()) {
         CWindowWnd* window = detail::CWindowTable::Instance().Window(hwnd);
-        if (!window || GetWindowOwner(hwnd)) continue;
-        if (className && std::wcscmp(window->GetWindowClassName(), className) != 0) continue;
-        if (GetWindowText(hwnd) == (title ? title : L"")) return hwnd;
+        if (!window || GetWindowOwner(hwnd))
+            continue;
+        if (className && std::wcscmp(window->GetWindowClassName(), className) != 0)
+            continue;
+        if (GetWindowText(hwnd) == (title ? title : L""))
+            return hwnd;
     }
     return nullptr;
 }
@@ -39,11 +45,13 @@ std::vector<std::string> Candidates(const std::string& folder, const std::string
 {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
-    if (!dir) return names;
+    if (!dir)
+        return names;
     const std::string own = prefix + std::to_string(getpid()) + "-";
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.rfind(prefix, 0) == 0 && name.rfind(own, 0) != 0) names.push_back(name);
+        if (name.rfind(prefix, 0) == 0 && name.rfind(own, 0) != 0)
+            names.push_back(name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());
@@ -52,14 +60,16 @@ std::vector<std::string> Candidates(const std::string& folder, const std::string
 
 void RemoveIfStaleSocket(const std::string& path)
 {
-    struct stat info{};
-    if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == geteuid()) unlink(path.c_str());
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == geteuid())
+        unlink(path.c_str());
 }
 
 HWND FindRemote(const wchar_t* className, const wchar_t* title)
 {
     const std::string folder = detail::SocketFolder();
-    if (folder.empty()) return nullptr;
+    if (folder.empty())
+        return nullptr;
     detail::CopyDataRequest probe;
     probe.title = Utf8(title);
     probe.className = className ? Utf8(className) : std::string{};
@@ -68,7 +78,8 @@ HWND FindRemote(const wchar_t* className, const wchar_t* title)
         const std::string path = folder + "/" + name;
         detail::CopyDataReply reply;
         const auto outcome = detail::CCopyDataClient::Exchange(path, probe, reply);
-        if (outcome == detail::CCopyDataClient::Outcome::Stale) RemoveIfStaleSocket(path);
+        if (outcome == detail::CCopyDataClient::Outcome::Stale)
+            RemoveIfStaleSocket(path);
         if (outcome == detail::CCopyDataClient::Outcome::Answered && reply.status == detail::ReplyStatus::Handled)
             return detail::CWindowTable::Instance().AddRemote(path, probe.title);
     }
@@ -79,8 +90,10 @@ HWND FindRemote(const wchar_t* className, const wchar_t* title)
 
 HWND FindWindow(const wchar_t* className, const wchar_t* title)
 {
-    if (!title || !*title) return nullptr;
-    if (HWND local = FindLocal(className, title)) return local;
+    if (!title || !*title)
+        return nullptr;
+    if (HWND local = FindLocal(className, title))
+        return local;
     return FindRemote(className, title);
 }
 

@@ -20,8 +20,10 @@ std::function<bool(const std::wstring&)>& Handler()
 
 bool ShellOpen(const std::wstring& target)
 {
-    if (target.empty()) return false;
-    if (Handler()) return Handler()(target);
+    if (target.empty())
+        return false;
+    if (Handler())
+        return Handler()(target);
     detail::CKitApplication::Instance();
     const QString text = detail::ToQString(target);
     // A path is a path, even when it contains "://"-like pieces.
@@ -29,6 +31,9 @@ bool ShellOpen(const std::wstring& target)
     return QDesktopServices::openUrl(url);
 }
 
-void SetShellOpenHandler(std::function<bool(const std::wstring&)> handler) { Handler() = std::move(handler); }
+void SetShellOpenHandler(std::function<bool(const std::wstring&)> handler)
+{
+    Handler() = std::move(handler);
+}
 
 }  // namespace duikit

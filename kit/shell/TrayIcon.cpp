@@ -32,15 +32,19 @@ std::map<TrayKey, TrayEntry>& Entries()
 
 void Post(const NOTIFYICONDATA& data, UINT mouseMessage)
 {
-    if (data.uFlags & NIF_MESSAGE) PostMessage(data.hWnd, data.uCallbackMessage, data.uID, mouseMessage);
+    if (data.uFlags & NIF_MESSAGE)
+        PostMessage(data.hWnd, data.uCallbackMessage, data.uID, mouseMessage);
 }
 
 UINT MouseMessageOf(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
-    case QSystemTrayIcon::Context: return WM_RBUTTONDOWN;
-    case QSystemTrayIcon::DoubleClick: return WM_LBUTTONDBLCLK;
-    default: return WM_LBUTTONDOWN;
+    case QSystemTrayIcon::Context:
+        return WM_RBUTTONDOWN;
+    case QSystemTrayIcon::DoubleClick:
+        return WM_LBUTTONDBLCLK;
+    default:
+        return WM_LBUTTONDOWN;
     }
 }
 
@@ -50,11 +54,15 @@ void Apply(TrayEntry& entry, const NOTIFYICONDATA& data)
         entry.data.uFlags |= NIF_MESSAGE;
         entry.data.uCallbackMessage = data.uCallbackMessage;
     }
-    if (data.uFlags & NIF_ICON) entry.data.hIcon = data.hIcon;
-    if (data.uFlags & NIF_TIP) std::copy(std::begin(data.szTip), std::end(data.szTip), std::begin(entry.data.szTip));
+    if (data.uFlags & NIF_ICON)
+        entry.data.hIcon = data.hIcon;
+    if (data.uFlags & NIF_TIP)
+        std::copy(std::begin(data.szTip), std::end(data.szTip), std::begin(entry.data.szTip));
     entry.data.szTip[127] = L'\0';
-    if (!entry.icon) return;
-    entry.icon->setIcon(detail::IconFromResource(static_cast<UINT>(reinterpret_cast<std::uintptr_t>(entry.data.hIcon))));
+    if (!entry.icon)
+        return;
+    entry.icon->setIcon(
+        detail::IconFromResource(static_cast<UINT>(reinterpret_cast<std::uintptr_t>(entry.data.hIcon))));
     entry.icon->setToolTip(QString::fromWCharArray(entry.data.szTip));
 }
 
@@ -68,11 +76,13 @@ bool Add(const NOTIFYICONDATA& data)
         const TrayKey key{data.hWnd, data.uID};
         QObject::connect(entry.icon.get(), &QSystemTrayIcon::activated, [key](QSystemTrayIcon::ActivationReason why) {
             const auto it = Entries().find(key);
-            if (it != Entries().end()) Post(it->second.data, MouseMessageOf(why));
+            if (it != Entries().end())
+                Post(it->second.data, MouseMessageOf(why));
         });
     }
     Apply(entry, data);
-    if (entry.icon) entry.icon->show();
+    if (entry.icon)
+        entry.icon->show();
     return entry.icon != nullptr;
 }
 
@@ -80,18 +90,21 @@ bool Add(const NOTIFYICONDATA& data)
 
 bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data)
 {
-    if (!data) return false;
+    if (!data)
+        return false;
     detail::CKitApplication::Instance();
     const auto it = Entries().find({data->hWnd, data->uID});
     switch (message) {
     case NIM_ADD:
         return it == Entries().end() && Add(*data);
     case NIM_MODIFY:
-        if (it == Entries().end()) return false;
+        if (it == Entries().end())
+            return false;
         Apply(it->second, *data);
         return it->second.icon != nullptr;
     case NIM_DELETE:
-        if (it == Entries().end()) return false;
+        if (it == Entries().end())
+            return false;
         Entries().erase(it);
         return true;
     default:
@@ -101,14 +114,16 @@ bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data)
 
 HICON LoadIcon(HINSTANCE, UINT resourceId)
 {
-    if (resourceId == 0 || FindResource(resourceId, L"ICON").Empty()) return nullptr;
+    if (resourceId == 0 || FindResource(resourceId, L"ICON").Empty())
+        return nullptr;
     return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(resourceId));
 }
 
 bool SimulateTrayClick(HWND hwnd, UINT id, UINT mouseMessage)
 {
     const auto it = Entries().find({hwnd, id});
-    if (it == Entries().end()) return false;
+    if (it == Entries().end())
+        return false;
     Post(it->second.data, mouseMessage);
     return true;
 }

@@ -19,7 +19,8 @@ std::vector<std::string> SortedFiles(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder).generic_string());
+        if (entry.is_regular_file())
+            names.push_back(fs::relative(entry.path(), folder).generic_string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -28,13 +29,14 @@ bool AddFile(zipFile zip, const fs::path& folder, const std::string& name)
 {
     std::ifstream in(folder / name, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return false;
+    if (!in.good() && !in.eof())
+        return false;
     zip_fileinfo info{};
     info.tmz_date = tm_zip{0, 0, 0, 1, 0, 2000};
     if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0) != ZIP_OK)
         return false;
-    const bool written = bytes.empty() ||
-                         zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
+    const bool written =
+        bytes.empty() || zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
     return zipCloseFileInZip(zip) == ZIP_OK && written;
 }
 
@@ -54,7 +56,8 @@ int main(int argc, char** argv)
     }
     bool ok = true;
     for (const std::string& name : SortedFiles(folder)) {
-        if (AddFile(zip, folder, name)) continue;
+        if (AddFile(zip, folder, name))
+            continue;
         std::fprintf(stderr, "cannot pack %s\n", name.c_str());
         ok = false;
     }

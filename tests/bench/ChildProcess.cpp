@@ -84,7 +84,7 @@ int RunProgram(const std::vector<std::string>& arguments)
 
 double ProcessorSecondsWithChildren()
 {
-    rusage self {}, children {};
+    rusage self{}, children{};
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
     return Seconds(self.ru_utime) + Seconds(self.ru_stime) + Seconds(children.ru_utime) + Seconds(children.ru_stime);

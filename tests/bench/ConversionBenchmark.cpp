@@ -262,18 +262,35 @@ std::vector<Job> JpegBatch(const std::vector<std::string>& inputs, const char* e
 }
 
 const ConversionCase kCases[] = {
-    {"png_160x120_to_jpg", [] { return std::vector<Job>{{ConversionCorpus::Get().smallPng, Output("small.jpg")}}; },
+    {"png_160x120_to_jpg",
+     [] {
+         return std::vector<Job>{{ConversionCorpus::Get().smallPng, Output("small.jpg")}};
+     },
      false},
-    {"jpeg_4000x3000_to_png", [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.png")}}; },
+    {"jpeg_4000x3000_to_png",
+     [] {
+         return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.png")}};
+     },
      true, 3},
-    {"jpeg_4000x3000_to_bmp", [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.bmp")}}; },
+    {"jpeg_4000x3000_to_bmp",
+     [] {
+         return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.bmp")}};
+     },
      true, 9},
-    {"heic_1600x1200_to_jpg", [] { return std::vector<Job>{{ConversionCorpus::Get().heic, Output("photo.jpg")}}; },
+    {"heic_1600x1200_to_jpg",
+     [] {
+         return std::vector<Job>{{ConversionCorpus::Get().heic, Output("photo.jpg")}};
+     },
      true},
     {"psd_2000x1500_to_png",
-     [] { return std::vector<Job>{{ConversionCorpus::Get().psd, Output("layers.png")}}; }, true},
+     [] {
+         return std::vector<Job>{{ConversionCorpus::Get().psd, Output("layers.png")}};
+     },
+     true},
     {"compress_jpeg_4000x3000_50pct_q80",
-     [] { return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big-small.jpg"), true, 50, 80}}; },
+     [] {
+         return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big-small.jpg"), true, 50, 80}};
+     },
      true},
     {"batch_200_jpg_320x240_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().photoJpegs, "jpg"); }, true},
     {"batch_200_jpg_320x240_to_png", [] { return JpegBatch(ConversionCorpus::Get().photoJpegs, "png"); }, true},
@@ -557,10 +574,9 @@ const bool g_registered = [] {
     }
     for (const OneTabCase& c : kOneTabCases) {
         for (bool pooled : {false, true}) {
-            benchmark::RegisterBenchmark((std::string(c.name) + (pooled ? "/pool" : "/single_worker")).c_str(),
-                                         [&c, pooled](benchmark::State& state) {
-                                             OneTab(state, c.inputs, c.outputType, pooled);
-                                         })
+            benchmark::RegisterBenchmark(
+                (std::string(c.name) + (pooled ? "/pool" : "/single_worker")).c_str(),
+                [&c, pooled](benchmark::State& state) { OneTab(state, c.inputs, c.outputType, pooled); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(1)

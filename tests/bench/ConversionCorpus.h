@@ -21,12 +21,12 @@ public:
 
     std::string folder;
     std::string outputFolder;
-    std::string smallPng;    // 160 x 120
-    std::string bigJpeg;     // 4000 x 3000
-    std::string bigPng;      // 4000 x 3000
+    std::string smallPng;               // 160 x 120
+    std::string bigJpeg;                // 4000 x 3000
+    std::string bigPng;                 // 4000 x 3000
     std::vector<std::string> bigJpegs;  // 8 copies of bigJpeg
-    std::string heic;        // 1600 x 1200
-    std::string psd;         // 2000 x 1500, a composite and one layer
+    std::string heic;                   // 1600 x 1200
+    std::string psd;                    // 2000 x 1500, a composite and one layer
     // Batches of 200 small photos, JPEG quality 85: 320 x 240 (a small photo as
     // cameras and web pages still make them), 160 x 120 (a thumbnail) and 64 x 48
     // (an icon, where starting a program is nearly all of the work).

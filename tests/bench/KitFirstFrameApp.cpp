@@ -48,7 +48,8 @@ int main()
 {
     CPaintManagerUI::SetInstance(nullptr);
     FirstFrameWindow window;
-    if (!window.Create(nullptr, L"first frame", WS_POPUP | WS_VISIBLE, 0)) return 1;
+    if (!window.Create(nullptr, L"first frame", WS_POPUP | WS_VISIBLE, 0))
+        return 1;
     CPaintManagerUI::MessageLoop();
     return 1;
 }

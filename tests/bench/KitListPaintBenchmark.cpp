@@ -35,7 +35,8 @@ void FillList(BenchWindow& window, int rows)
     auto* list = static_cast<CListUI*>(window.GetPaintManager().FindControl(L"bench_list"));
     CDialogBuilder rowTemplate;
     list->Add(rowTemplate.Create(L"bench_row.xml"));
-    for (int i = 1; i < rows; ++i) list->Add(rowTemplate.Create());
+    for (int i = 1; i < rows; ++i)
+        list->Add(rowTemplate.Create());
 }
 
 void BM_PaintListOf1000Rows(benchmark::State& state)
@@ -50,7 +51,8 @@ void BM_PaintListOf1000Rows(benchmark::State& state)
         list->GetList()->SetScrollPos(list->GetList()->GetScrollRange() / 2);
     }
     PumpPendingMessages();
-    for (auto _ : state) benchmark::DoNotOptimize(CPixelImage::FromWindow(hwnd).pixels.data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CPixelImage::FromWindow(hwnd).pixels.data());
     state.SetLabel(state.range(0) ? "scrolled to the middle" : "top of the list");
     DestroyWindow(hwnd);
     PumpPendingMessages();

@@ -29,7 +29,8 @@ std::string HelperPath()
 double RunOnce(const std::string& helper)
 {
     int out[2];
-    if (pipe(out) != 0) return -1;
+    if (pipe(out) != 0)
+        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -45,13 +46,16 @@ double RunOnce(const std::string& helper)
     pollfd ready{out[0], POLLIN, 0};
     while (spawned && text.find("painted") == std::string::npos && poll(&ready, 1, 30000) > 0) {
         const ssize_t n = read(out[0], chunk, sizeof chunk);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         text.append(chunk, static_cast<size_t>(n));
     }
     const auto end = std::chrono::steady_clock::now();
     close(out[0]);
-    if (spawned) waitpid(pid, nullptr, 0);
-    if (text.find("painted") == std::string::npos) return -1;
+    if (spawned)
+        waitpid(pid, nullptr, 0);
+    if (text.find("painted") == std::string::npos)
+        return -1;
     return std::chrono::duration<double>(end - start).count();
 }
 

@@ -64,9 +64,7 @@ void BM_WriteLogBelowThreshold(benchmark::State& state)
 void BM_WriteLogTypicalLine(benchmark::State& state)
 {
     const std::wstring path = L"/home/user/图片/IMG_2024_0307.heic";
-    RunLogging(state, [&](CLog& log) {
-        log.Write(3, L"%s 转换失败 path=[%s] err=%d", L"CMainDlg::OnStart", path, 5);
-    });
+    RunLogging(state, [&](CLog& log) { log.Write(3, L"%s 转换失败 path=[%s] err=%d", L"CMainDlg::OnStart", path, 5); });
 }
 
 void BM_WriteLogNarrowArguments(benchmark::State& state)

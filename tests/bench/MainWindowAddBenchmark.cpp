@@ -62,7 +62,8 @@ void BM_AddFilesUntilRowsPainted(benchmark::State& state)
         return;
     }
     std::vector<std::wstring> paths;
-    for (int i = 0; i < state.range(0); ++i) paths.push_back(L"/home/ann/Bilder/Urlaub 2024/IMG_" + std::to_wstring(i) + L".JPG");
+    for (int i = 0; i < state.range(0); ++i)
+        paths.push_back(L"/home/ann/Bilder/Urlaub 2024/IMG_" + std::to_wstring(i) + L".JPG");
     CConversionTab& tab = window->GetTab(TabKind::Normal);
     for (auto _ : state) {
         tab.AddFiles(paths);

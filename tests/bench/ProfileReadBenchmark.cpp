@@ -12,27 +12,26 @@
 
 namespace {
 
-constexpr const char* kTypicalConfig =
-    "; Pictavo settings\r\n"
-    "[CONFIG]\r\n"
-    "LogLevel=1\r\n"
-    "out_dir=/home/user/Documents/Pictavo\r\n"
-    "version=1.0.0.2\r\n"
-    "\r\n"
-    "[Config]\r\n"
-    "key=QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=\r\n"
-    "install_stattistics=0\r\n"
-    "install_statistics_url=http://service.example/Soft/Sys/InstallationPackage\r\n"
-    "login_url=http://service.example/Soft/Oauth/Login\r\n"
-    "; the update check asks here\r\n"
-    "version_url=http://service.example/Soft/Sys/GetNewVersion\r\n"
-    "\r\n"
-    "[MACHINE]\r\n"
-    "MachineId=3f2a9c0d5e7b41c8a6f0e1d2c3b4a596\r\n"
-    "\r\n"
-    "[Window]\r\n"
-    "left=120\r\n"
-    "top=80\r\n";
+constexpr const char* kTypicalConfig = "; Pictavo settings\r\n"
+                                       "[CONFIG]\r\n"
+                                       "LogLevel=1\r\n"
+                                       "out_dir=/home/user/Documents/Pictavo\r\n"
+                                       "version=1.0.0.2\r\n"
+                                       "\r\n"
+                                       "[Config]\r\n"
+                                       "key=QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=\r\n"
+                                       "install_stattistics=0\r\n"
+                                       "install_statistics_url=http://service.example/Soft/Sys/InstallationPackage\r\n"
+                                       "login_url=http://service.example/Soft/Oauth/Login\r\n"
+                                       "; the update check asks here\r\n"
+                                       "version_url=http://service.example/Soft/Sys/GetNewVersion\r\n"
+                                       "\r\n"
+                                       "[MACHINE]\r\n"
+                                       "MachineId=3f2a9c0d5e7b41c8a6f0e1d2c3b4a596\r\n"
+                                       "\r\n"
+                                       "[Window]\r\n"
+                                       "left=120\r\n"
+                                       "top=80\r\n";
 
 void ProfileReadFromTypicalConfig(benchmark::State& state)
 {

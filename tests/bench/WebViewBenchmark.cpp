@@ -52,15 +52,18 @@ Pages& SharedPages()
 bool ShowsColour(wkeWebView view, std::uint32_t rgb)
 {
     const wkeViewImage* image = wkeGetViewDC(view);
-    if (!image || image->width != kWidth) return false;
-    const auto* row = reinterpret_cast<const unsigned char*>(image->pixels) + static_cast<size_t>(image->height / 2) * image->bytesPerLine;
+    if (!image || image->width != kWidth)
+        return false;
+    const auto* row = reinterpret_cast<const unsigned char*>(image->pixels) +
+                      static_cast<size_t>(image->height / 2) * image->bytesPerLine;
     return (reinterpret_cast<const std::uint32_t*>(row)[image->width - 10] & 0xFFFFFF) == rgb;
 }
 
 void LoadAndWait(benchmark::State& state, wkeWebView view, const std::wstring& url, std::uint32_t rgb)
 {
     wkeLoadURLW(view, url.c_str());
-    if (!duikit::PumpMessagesUntil([&] { return ShowsColour(view, rgb); }, kDeadlineMs)) state.SkipWithError("page not shown");
+    if (!duikit::PumpMessagesUntil([&] { return ShowsColour(view, rgb); }, kDeadlineMs))
+        state.SkipWithError("page not shown");
 }
 
 long GroupPssKiB(pid_t group)
@@ -70,7 +73,8 @@ long GroupPssKiB(pid_t group)
         std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
         for (std::string key; rollup >> key;) {
             long kib = 0;
-            if (key == "Pss:" && rollup >> kib) total += kib;
+            if (key == "Pss:" && rollup >> kib)
+                total += kib;
         }
     }
     return total;
@@ -105,8 +109,10 @@ void BM_LaterNavigationToPaintedPage(benchmark::State& state)
         blue = !blue;
     }
     const std::vector<pid_t> browsers = BrowserChildren(::getpid());
-    if (!browsers.empty()) state.counters["browser_pss_MiB"] = static_cast<double>(GroupPssKiB(browsers[0])) / 1024.0;
-    state.counters["browser_processes"] = browsers.empty() ? 0 : static_cast<double>(LiveGroupMembers(browsers[0]).size());
+    if (!browsers.empty())
+        state.counters["browser_pss_MiB"] = static_cast<double>(GroupPssKiB(browsers[0])) / 1024.0;
+    state.counters["browser_processes"] =
+        browsers.empty() ? 0 : static_cast<double>(LiveGroupMembers(browsers[0]).size());
     wkeDestroyWebView(view);
     wkeShutdown();
 }

@@ -78,8 +78,8 @@ std::string LocalTimestamp()
     std::tm t{};
     localtime_r(&now.tv_sec, &t);
     char text[64];
-    std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d.%03d", t.tm_year + 1900, t.tm_mon + 1,
-                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(now.tv_nsec / 1000000));
+    std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d.%03d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(now.tv_nsec / 1000000));
     return text;
 }
 
@@ -94,7 +94,7 @@ TEST(CLog, TagAndThresholdDecideWhatIsWritten)
         int threshold, level;
         const char* tag;  // nullptr: the line is not written
     } cases[] = {
-        {1, 0, nullptr}, {1, 1, "INFO"},  {1, 2, "WARN"},  {1, 3, "ERROR"}, {1, 7, "DEBUG"},
+        {1, 0, nullptr},  {1, 1, "INFO"},  {1, 2, "WARN"},  {1, 3, "ERROR"}, {1, 7, "DEBUG"},
         {1, -1, nullptr}, {0, 0, "DEBUG"}, {3, 2, nullptr}, {3, 3, "ERROR"},
     };
     TempDir dir;
@@ -344,14 +344,22 @@ TEST(CLog, InitKeepsTheNewestSevenLogs)
 {
     const CleanupCase cases[] = {
         {"nine dated logs", nullptr, DatedLogs(1, 9), {"2024-03-01.log", "2024-03-02.log"}},
-        {"undated log counts as 0-0-0-0", nullptr, DatedLogs(1, 7) + std::vector<std::string>{"notes.log", "readme.txt"},
+        {"undated log counts as 0-0-0-0",
+         nullptr,
+         DatedLogs(1, 7) + std::vector<std::string>{"notes.log", "readme.txt"},
          {"notes.log"}},
-        {"log in a sub-folder counts", nullptr, DatedLogs(1, 7) + std::vector<std::string>{"sub/2024-03-08.log"},
+        {"log in a sub-folder counts",
+         nullptr,
+         DatedLogs(1, 7) + std::vector<std::string>{"sub/2024-03-08.log"},
          {"2024-03-01.log"}},
-        {"old log in a sub-folder is not deleted there", nullptr,
-         DatedLogs(1, 7) + std::vector<std::string>{"sub/2024-01-01.log"}, {}},
-        {"fourth number orders logs of one day", nullptr,
-         DatedLogs(1, 7) + std::vector<std::string>{"2024-03-01-1.log"}, {"2024-03-01.log"}},
+        {"old log in a sub-folder is not deleted there",
+         nullptr,
+         DatedLogs(1, 7) + std::vector<std::string>{"sub/2024-01-01.log"},
+         {}},
+        {"fourth number orders logs of one day",
+         nullptr,
+         DatedLogs(1, 7) + std::vector<std::string>{"2024-03-01-1.log"},
+         {"2024-03-01.log"}},
         {"seven logs are all kept", nullptr, DatedLogs(1, 7) + std::vector<std::string>{"a.txt", "readme.txt"}, {}},
         {"named log skips clean-up", "install.log", DatedLogs(1, 9), {}},
     };

@@ -58,7 +58,8 @@ TEST(LaunchProcess, MissingProgramGivesTheDiagnostic)
     for (bool hidden : {false, true}) {
         SCOPED_TRACE(hidden);
         bool launched = true;
-        const std::string diagnostic = StandardErrorOf([&] { launched = LaunchProcess(L"/no/such/Pictavo.exe", hidden); });
+        const std::string diagnostic =
+            StandardErrorOf([&] { launched = LaunchProcess(L"/no/such/Pictavo.exe", hidden); });
         EXPECT_FALSE(launched);
         EXPECT_EQ(diagnostic, "CreateProcess failed. Error: " + std::to_string(ENOENT) + "\n");
     }

@@ -34,7 +34,9 @@ TEST(StringUtils, ReplacesInvalidBytesAndKeepsTheRest)
     const struct {
         std::string input, expected;
     } cases[] = {
-        {"a\xFF" "b", "a" + replacement + "b"},
+        {"a\xFF"
+         "b",
+         "a" + replacement + "b"},
         {"cut \xE4\xB8", "cut " + replacement + replacement},
         {"overlong \xC0\xAF!", "overlong " + replacement + replacement + "!"},
         {"surrogate \xED\xA0\x80.", "surrogate " + replacement + replacement + replacement + "."},

@@ -1,5 +1,5 @@
-#include "LockHelper.h"
 #include "ThreadHelper.h"
+#include "LockHelper.h"
 
 #include <gtest/gtest.h>
 

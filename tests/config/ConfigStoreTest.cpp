@@ -2,8 +2,8 @@
 
 #include "CRegSettings.h"
 #include "EnvironmentScope.h"
-#include "Profile.h"
 #include "ProcessUtils.h"
+#include "Profile.h"
 #include "Registry.h"
 #include "StringUtils.h"
 #include "TempDir.h"
@@ -102,8 +102,7 @@ TEST_F(ConfigStoreTest, ServiceUrlsDefaultToHttpsOnTheServiceHost)
 {
     EXPECT_EQ(ReadVersionUrl(m_configPath), L"https://service.pictavo.example/Soft/Sys/GetNewVersion");
     EXPECT_EQ(ReadLoginUrl(m_configPath), L"https://service.pictavo.example/Soft/Oauth/Login");
-    EXPECT_EQ(ReadInstallStatisticsUrl(m_configPath),
-              L"https://service.pictavo.example/Soft/Sys/InstallationPackage");
+    EXPECT_EQ(ReadInstallStatisticsUrl(m_configPath), L"https://service.pictavo.example/Soft/Sys/InstallationPackage");
 
     WriteConfig("[Config]\nservice_host=127.0.0.1:8443\nlogin_url=http://127.0.0.1:9000/login\n");
     EXPECT_EQ(ReadVersionUrl(m_configPath), L"https://127.0.0.1:8443/Soft/Sys/GetNewVersion");

@@ -2,8 +2,8 @@
 // again, add files through the file dialog, convert, look at the window; and
 // with a desktop that has a window manager and a tray, use its tray icon.
 #include "BrowserProcesses.h"
-#include "ChildProcess.h"
 #include "CPixelImage.h"
+#include "ChildProcess.h"
 #include "LocalHttpServer.h"
 #include "TempDir.h"
 
@@ -42,7 +42,7 @@ constexpr Point kClose{976, 25};
 constexpr Point kLogin{791, 25};
 constexpr Point kBack{56, 71};
 constexpr Point kRefresh{500, 418};
-constexpr Point kInsidePage{200, 300};  // on the web page of page 1, beside the overlay's parts
+constexpr Point kInsidePage{200, 300};            // on the web page of page 1, beside the overlay's parts
 constexpr std::uint32_t kRefreshBlue = 0x408CFF;  // the refresh button, shown only when a page failed
 constexpr Point kMinimise{944, 25};
 // The second item of the tray menu ("退出"), from the menu's 100 x 48 layout.
@@ -64,8 +64,8 @@ protected:
         fs::create_directories(output);
         fs::create_directories(inputs);
         // The version check and the first-start report go to a closed port on this machine.
-        std::ofstream(program / "config.ini") << "[CONFIG]\nout_dir=" << output.string()
-                                              << "\nservice_host=127.0.0.1:9\n";
+        std::ofstream(program / "config.ini")
+            << "[CONFIG]\nout_dir=" << output.string() << "\nservice_host=127.0.0.1:9\n";
     }
 
     // Runs a tool to its end and returns what it printed.
@@ -80,7 +80,8 @@ protected:
     {
         std::istringstream ids(Tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Pictavo$"}));
         std::vector<std::string> found;
-        for (std::string id; ids >> id;) found.push_back(id);
+        for (std::string id; ids >> id;)
+            found.push_back(id);
         return found;
     }
     std::string WaitForMainWindow()
@@ -88,7 +89,8 @@ protected:
         const auto until = std::chrono::steady_clock::now() + kStartDeadline;
         while (std::chrono::steady_clock::now() < until) {
             const auto found = MainWindows();
-            if (!found.empty()) return found.front();
+            if (!found.empty())
+                return found.front();
             std::this_thread::sleep_for(100ms);
         }
         return {};
@@ -103,14 +105,16 @@ protected:
     {
         std::istringstream ids(Tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "."}));
         size_t count = 0;
-        for (std::string id; ids >> id;) ++count;
+        for (std::string id; ids >> id;)
+            ++count;
         return count;
     }
     bool WaitForWindowCount(size_t count)
     {
         const auto until = std::chrono::steady_clock::now() + kStartDeadline;
         while (VisibleTitledWindows() != count) {
-            if (std::chrono::steady_clock::now() > until) return false;
+            if (std::chrono::steady_clock::now() > until)
+                return false;
             std::this_thread::sleep_for(100ms);
         }
         return true;
@@ -166,7 +170,8 @@ protected:
     {
         const auto until = std::chrono::steady_clock::now() + kConvertDeadline;
         while (!fs::exists(file) || fs::file_size(file) == 0) {
-            if (std::chrono::steady_clock::now() > until) return false;
+            if (std::chrono::steady_clock::now() > until)
+                return false;
             std::this_thread::sleep_for(100ms);
         }
         return true;
@@ -199,7 +204,8 @@ protected:
         while (std::chrono::steady_clock::now() < until) {
             lastToolOutput = Tool(argv);
             std::smatch found;
-            if (std::regex_search(lastToolOutput, found, pattern)) return found;
+            if (std::regex_search(lastToolOutput, found, pattern))
+                return found;
             std::this_thread::sleep_for(100ms);
         }
         return {};
@@ -211,16 +217,19 @@ protected:
         const fs::path engine = program / "pictavo-engine";
         for (const auto& entry : fs::directory_iterator("/proc")) {
             const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
             std::error_code error;
-            if (fs::read_symlink(entry.path() / "exe", error) == engine) found.push_back(std::stoi(name));
+            if (fs::read_symlink(entry.path() / "exe", error) == engine)
+                found.push_back(std::stoi(name));
         }
         return found;
     }
     size_t CountOutputs(const std::string& extension) const
     {
         size_t count = 0;
-        for (const auto& entry : fs::directory_iterator(output)) count += entry.path().extension() == extension;
+        for (const auto& entry : fs::directory_iterator(output))
+            count += entry.path().extension() == extension;
         return count;
     }
     // Makes a JPEG of the size with ImageMagick's own program.
@@ -278,14 +287,14 @@ protected:
         environment["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
         windowManager = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox"}, environment,
                                                        temp / "openbox.out");
-        ASSERT_FALSE(WaitForToolOutput({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"},
-                                       std::regex("window id # 0x"))
-                         .empty())
+        ASSERT_FALSE(
+            WaitForToolOutput({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, std::regex("window id # 0x"))
+                .empty())
             << "openbox did not start";
-        tray = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
-                                     "--width", "200", "--height", "32"},
-            environment, temp / "trayer.out");
+        tray = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/trayer", "--edge", "bottom", "--align",
+                                                                       "right", "--widthtype", "pixel", "--width",
+                                                                       "200", "--height", "32"},
+                                              environment, temp / "trayer.out");
         ASSERT_FALSE(WaitForToolOutput({"/usr/bin/xwininfo", "-root", "-tree"}, kPanel).empty())
             << "trayer shows no panel: " << lastToolOutput;
     }
@@ -311,7 +320,8 @@ protected:
     {
         const auto until = std::chrono::steady_clock::now() + kStartDeadline;
         while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
+            if (std::chrono::steady_clock::now() > until)
+                return false;
             std::this_thread::sleep_for(100ms);
         }
         return true;
@@ -324,7 +334,8 @@ protected:
     }
 
     // Lines of "xwininfo -root -tree": size, then position on the screen.
-    static inline const std::regex kPanel{R"("panel": \("panel" "trayer"\)\s+(\d+)x(\d+)[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+))"};
+    static inline const std::regex kPanel{
+        R"("panel": \("panel" "trayer"\)\s+(\d+)x(\d+)[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+))"};
     static inline const std::regex kIcon{
         R"((0x[0-9a-f]+) "Pictavo.exe": \("Pictavo.exe" "Pictavo.exe"\)\s+(?:[2-9]|\d\d+)x\d+[+-]\d+[+-]\d+\s+\+(-?\d+)\+(-?\d+))"};
     std::unique_ptr<ChildProcess> windowManager;
@@ -353,7 +364,8 @@ TEST_F(ConverterTrayE2ETest, TheIconBringsTheWindowBackAndItsMenuExitsDuringACon
     EXPECT_TRUE(WaitUntil([&] { return !MainWindows().empty() && ActiveWindow() == mainWindow; }))
         << "a left click on the icon did not bring the window to the front";
 
-    for (int i = 1; i <= 3; ++i) ChooseInFileDialog(inputs / ("Big Picture " + std::to_string(i) + ".png"));
+    for (int i = 1; i <= 3; ++i)
+        ChooseInFileDialog(inputs / ("Big Picture " + std::to_string(i) + ".png"));
     ClickAt(WaitForMainWindow(), kStart);
 
     Tool({"/usr/bin/xdotool", "mousemove", "--window", icon, "8", "8", "click", "3"});
@@ -387,9 +399,9 @@ TEST_F(ConverterTrayE2ETest, TheIconBringsTheWindowBackAndItsMenuExitsDuringACon
 TEST_F(ConverterE2ETest, AFolderOfAwkwardButOrdinaryNamesConvertsEveryFile)
 {
     const char* const names[] = {
-        "holiday[2020].jpg", "scan[0].png", "IMG_1 (1).JPG", "a:b.jpg",     "png:x.jpg",      "-dash.jpg",
-        "100%d.jpg",         "50% off.jpg", "照片 一.JPG",   "quote\"name.jpg", "apos'name.jpg", "tab\tname.jpg",
-        "star*.jpg",         "what?.jpg",   "brace{1}.jpg",
+        "holiday[2020].jpg", "scan[0].png",   "IMG_1 (1).JPG", "a:b.jpg",     "png:x.jpg",
+        "-dash.jpg",         "100%d.jpg",     "50% off.jpg",   "照片 一.JPG", "quote\"name.jpg",
+        "apos'name.jpg",     "tab\tname.jpg", "star*.jpg",     "what?.jpg",   "brace{1}.jpg",
     };
     for (const char* name : names) {
         const bool png = fs::path(name).extension() == ".png";
@@ -428,7 +440,8 @@ TEST_F(ConverterE2ETest, ImageMagickNarrowedBelowTheConvertersPolicySaysSoOnceAt
     std::vector<std::string> boxes;
     while (boxes.empty() && std::chrono::steady_clock::now() < until) {
         std::istringstream ids(Tool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^提示$"}));
-        for (std::string id; ids >> id;) boxes.push_back(id);
+        for (std::string id; ids >> id;)
+            boxes.push_back(id);
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_EQ(boxes.size(), 1u) << "not one message box within the deadline";
@@ -438,8 +451,10 @@ TEST_F(ConverterE2ETest, ImageMagickNarrowedBelowTheConvertersPolicySaysSoOnceAt
     std::istringstream geometry(Tool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", boxes.front()}));
     int width = 0, height = 0;
     for (std::string line; std::getline(geometry, line);) {
-        if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
-        if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+        if (line.rfind("WIDTH=", 0) == 0)
+            width = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT=", 0) == 0)
+            height = std::stoi(line.substr(7));
     }
     ClickAt(boxes.front(), Point{width / 2, height - 53});
     EXPECT_FALSE(WaitForMainWindow().empty()) << "after the box the converter runs on";
@@ -476,7 +491,8 @@ TEST_F(ConverterE2ETest, SignInShowsTheServersPageInsideTheWindowAndRefreshLoads
     // Refresh asks the server again and shows what it answers now.
     server.SetPage("/login", PlainPage("#00ffff"));
     ClickAt(window, kRefresh);
-    EXPECT_TRUE(WaitForColourAt(window, kInsidePage, 0x00FFFF, "e2e-web-page-refreshed.png")) << "refresh showed nothing new";
+    EXPECT_TRUE(WaitForColourAt(window, kInsidePage, 0x00FFFF, "e2e-web-page-refreshed.png"))
+        << "refresh showed nothing new";
 
     ClickAt(window, kClose);
     EXPECT_EQ(converter.WaitForExit(kStartDeadline), 0);
@@ -558,15 +574,18 @@ TEST_F(ConverterE2ETest, ABatchRunsOnSeveralEnginesAtOnceAndQuitEndsEveryEngineA
     const auto writing = std::chrono::steady_clock::now() + kConvertDeadline;
     auto scratchShown = [&] {
         for (const auto& entry : fs::directory_iterator(output))
-            if (entry.path().filename().string().rfind(".pictavo-", 0) == 0) return true;
+            if (entry.path().filename().string().rfind(".pictavo-", 0) == 0)
+                return true;
         return false;
     };
-    while (!scratchShown() && std::chrono::steady_clock::now() < writing) std::this_thread::sleep_for(10ms);
+    while (!scratchShown() && std::chrono::steady_clock::now() < writing)
+        std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(scratchShown()) << "the big conversion never started";
     const std::vector<pid_t> engines = EngineProcesses();
     ClickAt(WaitForMainWindow(), kClose);
     EXPECT_EQ(converter.WaitForExit(2s), 0) << "the converter did not end within 2 s of quitting";
-    for (pid_t pid : engines) EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid) + "/exe")) << pid;
+    for (pid_t pid : engines)
+        EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid) + "/exe")) << pid;
     EXPECT_FALSE(scratchShown()) << "the big conversion's scratch file stayed";
     EXPECT_FALSE(fs::exists(output / "big.png"));
 }

@@ -33,11 +33,16 @@ class ConverterControls : public IDialogBuilderCallback {
 public:
     CControlUI* CreateControl(std::wstring_view tag) override
     {
-        if (tag == L"AnimImg") return new CAnimImg;
-        if (tag == L"AccProgress") return new CAccProgress;
-        if (tag == L"CircleImage") return new CCircleImageUI;
-        if (tag == L"ScrollTextUI") return new CScrollTextUI;
-        if (tag == L"LinkButton") return new CLinkButton;
+        if (tag == L"AnimImg")
+            return new CAnimImg;
+        if (tag == L"AccProgress")
+            return new CAccProgress;
+        if (tag == L"CircleImage")
+            return new CCircleImageUI;
+        if (tag == L"ScrollTextUI")
+            return new CScrollTextUI;
+        if (tag == L"LinkButton")
+            return new CLinkButton;
         return nullptr;
     }
 };
@@ -48,7 +53,8 @@ void SavePixels(const std::filesystem::path& file, int width, int height, auto c
     image.width = width;
     image.height = height;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.pixels.push_back(colourAt(x, y));
+        for (int x = 0; x < width; ++x)
+            image.pixels.push_back(colourAt(x, y));
     ASSERT_TRUE(image.SavePng(file.string()));
 }
 
@@ -70,7 +76,8 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < 5; ++i)
-            SavePixels(dir / ("frame" + std::to_string(i + 1) + ".png"), 20, 20, [&](int, int) { return kFrameColours[i]; });
+            SavePixels(dir / ("frame" + std::to_string(i + 1) + ".png"), 20, 20,
+                       [&](int, int) { return kFrameColours[i]; });
         SavePixels(dir / "bar.png", 40, 10, [](int x, int) { return x < 20 ? kRed : kBlue; });
         CPaintManagerUI::ClearResourceZip();
         CPaintManagerUI::SetResourcePath(dir.path().wstring());
@@ -78,12 +85,14 @@ protected:
     }
     void TearDown() override
     {
-        if (hwnd) DestroyWindow(hwnd);
+        if (hwnd)
+            DestroyWindow(hwnd);
     }
     template <class T>
     T* Open(const std::wstring& control, const wchar_t* className)
     {
-        hwnd = host.Open(L"<Window size=\"200,100\"><Container bkcolor=\"#FFFFFFFF\">" + control + L"</Container></Window>",
+        hwnd = host.Open(L"<Window size=\"200,100\"><Container bkcolor=\"#FFFFFFFF\">" + control +
+                             L"</Container></Window>",
                          200, 100);
         host.pm.UpdateLayout();
         CControlUI* found = host.Find(L"c");
@@ -126,8 +135,8 @@ TEST(FramePatternTest, ExpandsOneIntegerConversionPerFrame)
 
 TEST_F(ControlWindowTest, AnimationHoldsEachFrameForItsTicksAndWrapsAround)
 {
-    auto* anim = Open<CAnimImg>(L"<AnimImg name=\"c\" float=\"true\" pos=\"0,0,20,20\" anim=\"frame%d.png|5\" speed=\"10\"/>",
-                                L"AnimImg");
+    auto* anim = Open<CAnimImg>(
+        L"<AnimImg name=\"c\" float=\"true\" pos=\"0,0,20,20\" anim=\"frame%d.png|5\" speed=\"10\"/>", L"AnimImg");
     ASSERT_NE(anim, nullptr);
     ASSERT_EQ(anim->GetFrames().size(), 5u);
     EXPECT_EQ(PixelAt(10, 10), kFrameColours[0]);
@@ -146,8 +155,8 @@ TEST_F(ControlWindowTest, AnimationHoldsEachFrameForItsTicksAndWrapsAround)
 
 TEST_F(ControlWindowTest, AnimationRunsOnItsTimerFromStartUntilTheTimerIsKilled)
 {
-    auto* anim = Open<CAnimImg>(L"<AnimImg name=\"c\" float=\"true\" pos=\"0,0,20,20\" anim=\"frame%d.png|5\" speed=\"1\"/>",
-                                L"AnimImg");
+    auto* anim = Open<CAnimImg>(
+        L"<AnimImg name=\"c\" float=\"true\" pos=\"0,0,20,20\" anim=\"frame%d.png|5\" speed=\"1\"/>", L"AnimImg");
     ASSERT_NE(anim, nullptr);
     PumpMessagesUntil([] { return false; }, 50);
     EXPECT_EQ(anim->GetFrameIndex(), 0) << "nothing moves before Start";
@@ -244,7 +253,8 @@ TEST_F(ControlWindowTest, ShortScrollTextStartsOnceTheMouseHasLeftItAndReentersF
     const long width = text->GetTextWidth();
     ASSERT_GT(width, 0);
     ASSERT_LT(width, 190) << "the trap needs text that fits its box";
-    EXPECT_FALSE(text->KillTimer(CScrollTextUI::kScrollTimerId)) << "nothing scrolls before the mouse has left the text";
+    EXPECT_FALSE(text->KillTimer(CScrollTextUI::kScrollTimerId))
+        << "nothing scrolls before the mouse has left the text";
 
     SimulateMouse(hwnd, WM_MOUSEMOVE, POINT{3, 10});
     ASSERT_TRUE(text->IsHovered());

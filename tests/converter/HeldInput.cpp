@@ -29,9 +29,11 @@ HeldInput::HeldInput(std::filesystem::path path, const std::string& content, int
     m_state->holdsLeft = holds;
     const std::wstring held = AnsiToWide(m_path.string());
     ConversionWorker::SetItemGate([state = m_state, held](const ConversionItem& item) {
-        if (item.inputPath != held) return;
+        if (item.inputPath != held)
+            return;
         std::unique_lock<std::mutex> guard(state->lock);
-        if (state->holdsLeft == 0 || state->lifted) return;
+        if (state->holdsLeft == 0 || state->lifted)
+            return;
         --state->holdsLeft;
         state->waiting = true;
         state->changed.notify_all();
@@ -57,7 +59,8 @@ bool HeldInput::WaitUntilHeld() const
 
 bool HeldInput::Release()
 {
-    if (!WaitUntilHeld()) return false;
+    if (!WaitUntilHeld())
+        return false;
     {
         std::lock_guard<std::mutex> guard(m_state->lock);
         m_state->waiting = false;

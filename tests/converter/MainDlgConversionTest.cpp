@@ -1,9 +1,9 @@
 #include "MainWindowFixture.h"
 
+#include "CPixelImage.h"
 #include "EngineFixtures.h"
 #include "HeldInput.h"
 #include "InputSimulation.h"
-#include "CPixelImage.h"
 #include "MessagePump.h"
 #include "controls/CLabelUI.h"
 #include "controls/CProgressUI.h"
@@ -36,7 +36,8 @@ protected:
     std::vector<std::wstring> CopyInputs(const std::vector<Input>& inputs)
     {
         std::vector<std::wstring> paths;
-        for (const auto& input : inputs) paths.push_back(Wide(CopyFixture(input.fixture, Inputs(), input.name)));
+        for (const auto& input : inputs)
+            paths.push_back(Wide(CopyFixture(input.fixture, Inputs(), input.name)));
         return paths;
     }
     void ExpectRow(TabKind tab, int index, const Input& input)
@@ -57,8 +58,7 @@ protected:
             EXPECT_EQ(progress->GetValue(), 100);
             EXPECT_EQ(RowPart(tab, index, L"progress_value")->GetText(), L"100%");
             EXPECT_FALSE(error->IsVisible());
-        }
-        else {
+        } else {
             EXPECT_EQ(item.state, ItemState::Failed);
             EXPECT_FALSE(progress->IsVisible());
             EXPECT_TRUE(error->IsVisible());
@@ -77,13 +77,19 @@ TEST_F(MainDlgConversionTest, StartConvertsEveryRowIntoTheOutputFolder)
         std::string signature;
         std::vector<Input> inputs;
     } cases[] = {
-        {L"op_normal", TabKind::Normal, L"nc_radio_jpg", "\xFF\xD8\xFF",
+        {L"op_normal",
+         TabKind::Normal,
+         L"nc_radio_jpg",
+         "\xFF\xD8\xFF",
          {{"quadrants.jpg", "Sommer Foto.JPG", "Sommer Foto.jpg"},
           {"quadrants.png", "照片 一.png", "照片 一.jpg"},
           {"quadrants-two-frames.psd", "Layers.PSD", "Layers.jpg"},
           {"truncated.png", "Kaputt.png", nullptr}}},
         {L"op_heic", TabKind::Heic, L"hc_radio_png", kPng, {{"quadrants.heic", "IMG 7.HEIC", "IMG 7.png"}}},
-        {L"op_compress", TabKind::Compress, L"cc_radio_bmp", "BM",
+        {L"op_compress",
+         TabKind::Compress,
+         L"cc_radio_bmp",
+         "BM",
          {{"quadrants.bmp", "Scan Copy.BMP", "Scan Copy.bmp"}, {"quadrants.jpg", "klein.jpeg", "klein.bmp"}}},
     };
     for (const auto& c : cases) {
@@ -138,7 +144,8 @@ TEST_F(MainDlgConversionTest, CancelEndsTheRunAtOnceAndAStartRunsEverythingAgain
     HeldInput held(Inputs() / "held.png", ReadTextFile(FixturePath("quadrants.png")));
     const std::vector<Input> rest = {{"quadrants.png", "a.png", "a.png"}, {"quadrants.jpg", "b.jpg", "b.png"}};
     std::vector<std::wstring> paths = {Wide(held.path())};
-    for (const auto& path : CopyInputs(rest)) paths.push_back(path);
+    for (const auto& path : CopyInputs(rest))
+        paths.push_back(path);
     tab.AddFiles(paths);
     ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_start_conv"));
     ASSERT_TRUE(held.WaitUntilHeld()) << "the worker never reached the first item";
@@ -153,7 +160,8 @@ TEST_F(MainDlgConversionTest, CancelEndsTheRunAtOnceAndAStartRunsEverythingAgain
     ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_start_conv"));
     ASSERT_TRUE(WaitUntilIdle(TabKind::Normal));
     ExpectRow(TabKind::Normal, 0, {"quadrants.png", "held.png", "held.png"});
-    for (size_t i = 0; i < rest.size(); ++i) ExpectRow(TabKind::Normal, static_cast<int>(i + 1), rest[i]);
+    for (size_t i = 0; i < rest.size(); ++i)
+        ExpectRow(TabKind::Normal, static_cast<int>(i + 1), rest[i]);
     EXPECT_EQ(ListFolder(output), "a.png b.png held.png") << "the cancelled run wrote nothing";
 }
 
@@ -204,7 +212,8 @@ TEST_F(MainDlgConversionTest, RowsOfTheSameNameGetOutputsOfTheirOwnAndAnExisting
     EXPECT_EQ(ListFolder(output), "IMG_1 (1).png IMG_1 (2).png IMG_1 (3).png IMG_1.png");
     // The two rows convert at the same time; which claims "(1)" is open.
     std::set<std::wstring> normalOutputs;
-    for (const auto& item : Tab(TabKind::Normal).GetItems()) normalOutputs.insert(item->outputPath);
+    for (const auto& item : Tab(TabKind::Normal).GetItems())
+        normalOutputs.insert(item->outputPath);
     EXPECT_EQ(normalOutputs, (std::set<std::wstring>{Wide(output / "IMG_1 (1).png"), Wide(output / "IMG_1 (2).png")}));
     EXPECT_EQ(Tab(TabKind::Heic).GetItems()[0]->outputPath, Wide(output / "IMG_1 (3).png"));
     Tab(TabKind::Heic).OnRowButton(RowPart(TabKind::Heic, 0, L"op_scan"));

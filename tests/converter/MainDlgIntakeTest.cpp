@@ -31,7 +31,8 @@ void Touch(const std::filesystem::path& file)
 std::vector<std::wstring> Labels(const CConversionTab& tab)
 {
     std::vector<std::wstring> labels;
-    for (const auto& item : tab.GetItems()) labels.push_back(item->typeLabel);
+    for (const auto& item : tab.GetItems())
+        labels.push_back(item->typeLabel);
     return labels;
 }
 
@@ -64,16 +65,17 @@ TEST(FileTypes, ClassifiesAndAcceptsByTheEndingWhateverItsCase)
 
 TEST_F(MainWindowTest, EveryControlTheWindowUsesIsInTheLayout)
 {
-    std::vector<std::wstring> names = {L"title", L"btn_mycenter", L"btn_login", L"btn_contact", L"btn_help",
-                                       L"minBtn", L"closeBtn", L"main_tab", L"op_normal", L"op_heic",
-                                       L"op_compress", L"conv_tab", L"version_txt", L"wkePay", L"load_layout",
-                                       L"loadErrorImg", L"loadingAnim", L"loadingTxt", L"btnRefresh", L"btn_back"};
+    std::vector<std::wstring> names = {L"title",        L"btn_mycenter", L"btn_login",   L"btn_contact", L"btn_help",
+                                       L"minBtn",       L"closeBtn",     L"main_tab",    L"op_normal",   L"op_heic",
+                                       L"op_compress",  L"conv_tab",     L"version_txt", L"wkePay",      L"load_layout",
+                                       L"loadErrorImg", L"loadingAnim",  L"loadingTxt",  L"btnRefresh",  L"btn_back"};
     for (const wchar_t* prefix : {L"nc_", L"hc_", L"cc_"})
-        for (const wchar_t* name : {L"list", L"btn_drag", L"btn_add_file", L"btn_add_folder", L"btn_clear",
-                                    L"radio_png", L"radio_jpg", L"radio_bmp", L"edit_path", L"btn_modify_path",
-                                    L"btn_start_conv", L"btn_cancel_conv"})
+        for (const wchar_t* name :
+             {L"list", L"btn_drag", L"btn_add_file", L"btn_add_folder", L"btn_clear", L"radio_png", L"radio_jpg",
+              L"radio_bmp", L"edit_path", L"btn_modify_path", L"btn_start_conv", L"btn_cancel_conv"})
             names.push_back(std::wstring(prefix) + name);
-    for (const auto& name : names) EXPECT_NE(Control(name), nullptr) << testing::PrintToString(name);
+    for (const auto& name : names)
+        EXPECT_NE(Control(name), nullptr) << testing::PrintToString(name);
 
     RECT client{};
     GetClientRect(hwnd, &client);
@@ -98,24 +100,30 @@ TEST_F(MainWindowTest, TheDialogAddsTheAcceptedFilesWithTheirPathsAsTheFileSyste
         std::vector<std::wstring> chosen;
         std::vector<std::wstring> kept;
     } cases[] = {
-        {TabKind::Normal, {L"图片(*.*)"},
+        {TabKind::Normal,
+         {L"图片(*.*)"},
          {L"Sommer Foto.JPG", L"照片 一.png", L"notes.txt", L"Layers.PSD", L"phone.heic"},
          {L"Sommer Foto.JPG", L"照片 一.png", L"Layers.PSD"}},
         {TabKind::Heic, {L"图片(*.heic)"}, {L"IMG 7.HEIC", L"a.png"}, {L"IMG 7.HEIC"}},
-        {TabKind::Compress, {L"PNG(*.png)", L"JPG(*.jpg)", L" JPEG(*.jpeg)"},
-         {L"b.bmp", L"c.jpeg", L"d.psd"}, {L"b.bmp", L"c.jpeg"}},
+        {TabKind::Compress,
+         {L"PNG(*.png)", L"JPG(*.jpg)", L" JPEG(*.jpeg)"},
+         {L"b.bmp", L"c.jpeg", L"d.psd"},
+         {L"b.bmp", L"c.jpeg"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.tab));
         std::vector<std::wstring> chosen, kept;
-        for (const auto& name : c.chosen) chosen.push_back(folder + L"/" + name);
-        for (const auto& name : c.kept) kept.push_back(folder + L"/" + name);
+        for (const auto& name : c.chosen)
+            chosen.push_back(folder + L"/" + name);
+        for (const auto& name : c.kept)
+            kept.push_back(folder + L"/" + name);
         openRequests.clear();
         AnswerOpenDialogWith(chosen);
         Tab(c.tab).AddFilesByDialog();
         ASSERT_EQ(openRequests.size(), 1u);
         std::vector<std::wstring> filters;
-        for (const auto& filter : openRequests[0].filters) filters.push_back(filter.name);
+        for (const auto& filter : openRequests[0].filters)
+            filters.push_back(filter.name);
         EXPECT_EQ(filters, c.filters);
         EXPECT_TRUE(openRequests[0].multiSelect);
         EXPECT_EQ(RowNames(c.tab), kept);
@@ -124,11 +132,13 @@ TEST_F(MainWindowTest, TheDialogAddsTheAcceptedFilesWithTheirPathsAsTheFileSyste
 
 TEST_F(MainWindowTest, AFolderAddsOnlyTheAcceptedFilesDirectlyInIt)
 {
-    for (const char* name : {"a.png", "B.JPG", "c.txt", "d.heic", "e.psd", "sub/f.png"}) Touch(Inputs() / name);
+    for (const char* name : {"a.png", "B.JPG", "c.txt", "d.heic", "e.psd", "sub/f.png"})
+        Touch(Inputs() / name);
     AnswerFolderPickerWith(Wide(Inputs()));
     ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_add_folder"));
     const std::wstring folder = Wide(Inputs());
-    EXPECT_EQ(RowNames(TabKind::Normal), (std::vector<std::wstring>{folder + L"/B.JPG", folder + L"/a.png", folder + L"/e.psd"}));
+    EXPECT_EQ(RowNames(TabKind::Normal),
+              (std::vector<std::wstring>{folder + L"/B.JPG", folder + L"/a.png", folder + L"/e.psd"}));
     EXPECT_EQ(Labels(Tab(TabKind::Normal)), (std::vector<std::wstring>{L"jpg", L"png", L"psd"}));
 }
 
@@ -175,13 +185,15 @@ TEST_F(MainWindowTest, RowsStayInIdOrderThroughAddsDeletesAndClearsAndTheDragHin
     tab.AddFiles({L"/p/4.png"});
     tab.AddFiles({L"/p/2.png", L"/p/5.png"});
     tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_del"));
-    EXPECT_EQ(RowNames(TabKind::Normal), (std::vector<std::wstring>{L"/p/3.png", L"/p/4.png", L"/p/2.png", L"/p/5.png"}));
+    EXPECT_EQ(RowNames(TabKind::Normal),
+              (std::vector<std::wstring>{L"/p/3.png", L"/p/4.png", L"/p/2.png", L"/p/5.png"}));
     EXPECT_EQ(RowIds(TabKind::Normal), ItemIds(TabKind::Normal));
     const std::vector<int> ids = RowIds(TabKind::Normal);
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "the same file twice gets two ids";
 
-    while (tab.GetList()->GetCount() > 0) tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_del"));
+    while (tab.GetList()->GetCount() > 0)
+        tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_del"));
     EXPECT_TRUE(hint->IsVisible()) << "deleting the last row shows the hint";
     tab.AddFiles({L"/p/6.png"});
     ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_clear"));
@@ -229,9 +241,11 @@ TEST_F(MainWindowTest, ABusyTabRefusesChangesWithAToastAndLeavesTheOtherTabsAlon
         {"add folder", [&] { tab.AddFolder(); }, L"正在处理数据中，请稍后添加..."},
         {"add", [&] { tab.AddFiles({L"/p/x.png"}); }, L"正在处理数据中，请稍后添加..."},
         {"clear", [&] { tab.ClearList(); }, L"正在处理数据中，请稍后清空..."},
-        {"open folder", [&] { tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_folder")); }, L"正在处理数据中，请稍后打开..."},
+        {"open folder", [&] { tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_folder")); },
+         L"正在处理数据中，请稍后打开..."},
         {"view", [&] { tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_scan")); }, L"正在处理数据中，请稍后查看..."},
-        {"settings", [&] { tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_setting")); }, L"正在处理数据中，请稍后修改..."},
+        {"settings", [&] { tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_setting")); },
+         L"正在处理数据中，请稍后修改..."},
         {"delete", [&] { tab.OnRowButton(RowPart(TabKind::Normal, 0, L"op_del")); }, L"正在处理数据中，请稍后删除..."},
         {"output folder", [&] { window->ChooseOutputFolder(); }, L"有数据正在处理中，请稍后修改..."},
     };
@@ -275,7 +289,8 @@ TEST_F(MainWindowTest, TheChosenOutputFolderIsShownInEveryTabAndKeptInTheConfigu
     AnswerFolderPickerWith(chosen);
     ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_btn_modify_path"));
     EXPECT_EQ(window->GetOutputFolder(), chosen);
-    for (const wchar_t* edit : {L"nc_edit_path", L"hc_edit_path", L"cc_edit_path"}) EXPECT_EQ(Control(edit)->GetText(), chosen);
+    for (const wchar_t* edit : {L"nc_edit_path", L"hc_edit_path", L"cc_edit_path"})
+        EXPECT_EQ(Control(edit)->GetText(), chosen);
     EXPECT_EQ(ReadOutDir(configPath), chosen);
 }
 

@@ -13,7 +13,10 @@
 using namespace duikit;
 
 // Paths are UTF-8 bytes whatever the locale, as the converter reads them.
-std::wstring Wide(const std::filesystem::path& path) { return AnsiToWide(path.string()); }
+std::wstring Wide(const std::filesystem::path& path)
+{
+    return AnsiToWide(path.string());
+}
 
 void MainWindowTest::SetUp()
 {
@@ -39,7 +42,8 @@ void MainWindowTest::SetUp()
 void MainWindowTest::TearDown()
 {
     CloseToasts();
-    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    if (IsWindow(hwnd))
+        DestroyWindow(hwnd);
     PumpPendingMessages();
     SetOpenFileDialogAnswer({});
     SetFolderDialogAnswer({});
@@ -56,7 +60,8 @@ std::vector<std::wstring> MainWindowTest::RowNames(TabKind tab)
 {
     std::vector<std::wstring> names;
     CLineListUI* list = Tab(tab).GetList();
-    for (int i = 0; i < list->GetCount(); ++i) names.push_back(RowPart(tab, i, L"file_name")->GetText());
+    for (int i = 0; i < list->GetCount(); ++i)
+        names.push_back(RowPart(tab, i, L"file_name")->GetText());
     return names;
 }
 
@@ -70,14 +75,16 @@ std::vector<int> MainWindowTest::RowIds(TabKind tab)
 {
     std::vector<int> ids;
     CLineListUI* list = Tab(tab).GetList();
-    for (int i = 0; i < list->GetCount(); ++i) ids.push_back(list->GetRowItem(i)->id);
+    for (int i = 0; i < list->GetCount(); ++i)
+        ids.push_back(list->GetRowItem(i)->id);
     return ids;
 }
 
 std::vector<int> MainWindowTest::ItemIds(TabKind tab)
 {
     std::vector<int> ids;
-    for (const auto& item : Tab(tab).GetItems()) ids.push_back(item->id);
+    for (const auto& item : Tab(tab).GetItems())
+        ids.push_back(item->id);
     return ids;
 }
 
@@ -85,7 +92,8 @@ std::vector<std::wstring> MainWindowTest::OpenToastTexts() const
 {
     std::vector<std::wstring> texts;
     for (CTipsDlg* tip : GetOpenTips())
-        if (CControlUI* label = tip->GetPaintManager().FindControl(L"tipsLabel")) texts.push_back(label->GetText());
+        if (CControlUI* label = tip->GetPaintManager().FindControl(L"tipsLabel"))
+            texts.push_back(label->GetText());
     return texts;
 }
 

@@ -13,5 +13,8 @@ bool wkeInitializeEx(const void* settings)
     return true;
 }
 
-void wkeShutdown() { ++g_shutdownCalls; }
+void wkeShutdown()
+{
+    ++g_shutdownCalls;
+}
 }

@@ -52,9 +52,10 @@ protected:
     // (outside the converter's policy, which refuses drawn images).
     std::wstring MakeImage(int width, int height)
     {
-        const std::filesystem::path file = dir / ("image_" + std::to_string(width) + "x" + std::to_string(height) + ".png");
-        const std::string command =
-            "env -u MAGICK_CONFIGURE_PATH convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:#336699 '" + file.string() + "'";
+        const std::filesystem::path file =
+            dir / ("image_" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+        const std::string command = "env -u MAGICK_CONFIGURE_PATH convert -size " + std::to_string(width) + "x" +
+                                    std::to_string(height) + " xc:#336699 '" + file.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return file.wstring();
     }
@@ -89,15 +90,17 @@ public:
     CSliderUI* Slider(const wchar_t* name) { return static_cast<CSliderUI*>(Find(name)); }
     Shown State()
     {
-        return Shown{Text(L"width_edit"), Text(L"height_edit"), Slider(L"slider_resize")->GetValue(), Text(L"resize_rate"),
-                     Text(L"quality_rate")};
+        return Shown{Text(L"width_edit"), Text(L"height_edit"), Slider(L"slider_resize")->GetValue(),
+                     Text(L"resize_rate"), Text(L"quality_rate")};
     }
     // Clicks into the field, types over its text and leaves it.
     void Type(const wchar_t* field, const std::wstring& text)
     {
         SimulateClickOn(hwnd, field);  // selects the whole text
-        if (text.empty()) SimulateKey(hwnd, VK_BACK);
-        else SimulateText(hwnd, text);
+        if (text.empty())
+            SimulateKey(hwnd, VK_BACK);
+        else
+            SimulateText(hwnd, text);
         SimulateClickOn(hwnd, L"labelTitle");
     }
     void DragSlider(long y, long fromX, long toX)
@@ -219,9 +222,11 @@ bool RunModal(ConversionItem& item, const std::function<void(HWND)>& act)
     ProbeWindow owner;
     const HWND ownerHwnd = owner.Create(nullptr, L"owner", WS_POPUP, 0, 0, 0, 400, 300);
     owner.onMessage = [&](UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (msg != WM_TIMER) return std::nullopt;
+        if (msg != WM_TIMER)
+            return std::nullopt;
         const std::vector<HWND> owned = GetOwnedWindows(ownerHwnd);
-        if (owned.empty()) return 0;
+        if (owned.empty())
+            return 0;
         KillTimer(ownerHwnd, 1);
         act(owned.front());
         return 0;

@@ -79,10 +79,12 @@ TEST_F(TipsDlgTest, ShowsTheTextSizedToItCentredOverTheOwner)
 
 TEST_F(TipsDlgTest, EachToastFadesInStepsOfTenAndClosesByItself)
 {
-    for (int i = 0; i < 3; ++i) ShowTip(hwnd, L"请先添加文件...");
+    for (int i = 0; i < 3; ++i)
+        ShowTip(hwnd, L"请先添加文件...");
     ASSERT_EQ(GetOpenTips().size(), 3u);
     std::vector<HWND> windows;
-    for (CTipsDlg* tip : GetOpenTips()) windows.push_back(tip->GetHWND());
+    for (CTipsDlg* tip : GetOpenTips())
+        windows.push_back(tip->GetHWND());
 
     // Sample the first toast's opacity while it fades; every value seen must be
     // a step of the fade from 155.
@@ -90,13 +92,15 @@ TEST_F(TipsDlgTest, EachToastFadesInStepsOfTenAndClosesByItself)
     CTipsDlg* first = GetOpenTips().front();
     const bool closed = PumpMessagesUntil(
         [&] {
-            if (IsWindow(windows[0])) seen.insert(first->GetPaintManager().GetLayeredOpacity());
+            if (IsWindow(windows[0]))
+                seen.insert(first->GetPaintManager().GetLayeredOpacity());
             return GetOpenTips().empty();
         },
         kDeadlineMs);
     ASSERT_TRUE(closed) << "the toasts did not close within " << kDeadlineMs << " ms";
     PumpPendingMessages();
-    for (HWND window : windows) EXPECT_FALSE(IsWindow(window));
+    for (HWND window : windows)
+        EXPECT_FALSE(IsWindow(window));
     EXPECT_GE(seen.size(), 2u) << "the toast never faded";
     for (int opacity : seen) {
         EXPECT_LE(opacity, 155);
@@ -109,12 +113,14 @@ TEST_F(TipsDlgTest, CloseAllTipsClosesEveryOpenToastAtOnce)
     ShowTip(hwnd, L"一");
     ShowTip(hwnd, L"二");
     std::vector<HWND> windows;
-    for (CTipsDlg* tip : GetOpenTips()) windows.push_back(tip->GetHWND());
+    for (CTipsDlg* tip : GetOpenTips())
+        windows.push_back(tip->GetHWND());
     ASSERT_EQ(windows.size(), 2u);
     CloseAllTips();
     EXPECT_TRUE(GetOpenTips().empty());
     PumpPendingMessages();
-    for (HWND window : windows) EXPECT_FALSE(IsWindow(window));
+    for (HWND window : windows)
+        EXPECT_FALSE(IsWindow(window));
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ std::vector<CMenuWnd*> OpenMenuWindows()
 {
     std::vector<CMenuWnd*> menus;
     for (const HWND hwnd : GetProcessWindows())
-        if (auto* menu = dynamic_cast<CMenuWnd*>(detail::CWindowTable::Instance().Window(hwnd))) menus.push_back(menu);
+        if (auto* menu = dynamic_cast<CMenuWnd*>(detail::CWindowTable::Instance().Window(hwnd)))
+            menus.push_back(menu);
     return menus;
 }
 
@@ -48,9 +49,12 @@ protected:
         int idle = 0;
         ProbeWindow driver;
         driver.onMessage = [&](UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-            if (msg != WM_TIMER || wParam != kScriptTimer) return std::nullopt;
-            if (next < steps.size()) steps[next++]();
-            else if (++idle == 20 || idle == kIdleTicksBeforeGivingUp) PostQuitMessage(0);
+            if (msg != WM_TIMER || wParam != kScriptTimer)
+                return std::nullopt;
+            if (next < steps.size())
+                steps[next++]();
+            else if (++idle == 20 || idle == kIdleTicksBeforeGivingUp)
+                PostQuitMessage(0);
             return 0;
         };
         const HWND driverHwnd = driver.Create(nullptr, L"", WS_POPUP, 0);
@@ -104,11 +108,13 @@ TEST_F(TrayIconTest, TheMenuOfARightClickShowsTheWindowOrEndsTheConverter)
             GetWindowRect(menus.front()->GetHWND(), &menuRect);
             for (const wchar_t* item : {L"menu_shownormal", L"menu_exit"}) {
                 CControlUI* row = menus.front()->GetPaintManager().FindControl(item);
-                CControlUI* label = row ? menus.front()->GetPaintManager().FindSubControlByName(row, L"menu_label") : nullptr;
+                CControlUI* label =
+                    row ? menus.front()->GetPaintManager().FindSubControlByName(row, L"menu_label") : nullptr;
                 labels.push_back(label ? label->GetText() : L"?");
             }
         }};
-        for (const WPARAM key : row.keys) steps.push_back(Key(key));
+        for (const WPARAM key : row.keys)
+            steps.push_back(Key(key));
         RightClickAndPlay(steps);
 
         EXPECT_EQ(labels, (std::vector<std::wstring>{L"显示主界面", L"退出"}));
@@ -119,8 +125,7 @@ TEST_F(TrayIconTest, TheMenuOfARightClickShowsTheWindowOrEndsTheConverter)
         if (row.exits) {
             EXPECT_FALSE(IsWindowVisible(hwnd));
             EXPECT_EQ(GetTrayTip(hwnd, kTrayIconId), L"") << "exit removes the icon";
-        }
-        else if (row.keys.back() == VK_RETURN) {
+        } else if (row.keys.back() == VK_RETURN) {
             EXPECT_FALSE(IsIconic(hwnd));
             EXPECT_TRUE(IsWindowVisible(hwnd));
         }

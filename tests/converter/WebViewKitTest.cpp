@@ -32,7 +32,8 @@ TEST(WebViewKit, APartialPluginIsStartedOnceAndEachMissingEntryPointReportedOnce
     std::vector<std::wstring> expected;
     for (const char* name : CWebViewKit::EntryPoints()) {
         const std::string entry = name;
-        if (entry != "wkeInitializeEx" && entry != "wkeShutdown") expected.emplace_back(entry.begin(), entry.end());
+        if (entry != "wkeInitializeEx" && entry != "wkeShutdown")
+            expected.emplace_back(entry.begin(), entry.end());
     }
     EXPECT_EQ(reported, expected);
 
@@ -48,7 +49,8 @@ TEST(WebViewKit, ThePluginWithoutABrowserFailsWithAReasonAndPublishesNothing)
     const EnvironmentScope noBrowser("PICTAVO_WEBVIEW_BROWSER", "/nonexistent/chromium");
     std::vector<std::wstring> reported;
     CWebViewKit kit;
-    EXPECT_FALSE(kit.Bind(PICTAVO_BIN_DIR "/libwebview.so", [&](const std::wstring& name) { reported.push_back(name); }));
+    EXPECT_FALSE(
+        kit.Bind(PICTAVO_BIN_DIR "/libwebview.so", [&](const std::wstring& name) { reported.push_back(name); }));
     EXPECT_NE(kit.Problem().find("chromium-headless-shell"), std::string::npos) << kit.Problem();
     EXPECT_EQ(GetWkeApi(), nullptr);
     EXPECT_TRUE(reported.empty());
@@ -58,7 +60,8 @@ TEST(WebViewKit, OurPluginExportsEveryEntryPointAndIsPublishedWhileItRuns)
 {
     std::vector<std::wstring> reported;
     CWebViewKit kit;
-    ASSERT_TRUE(kit.Bind(PICTAVO_BIN_DIR "/libwebview.so", [&](const std::wstring& name) { reported.push_back(name); }));
+    ASSERT_TRUE(
+        kit.Bind(PICTAVO_BIN_DIR "/libwebview.so", [&](const std::wstring& name) { reported.push_back(name); }));
     EXPECT_TRUE(reported.empty());
     ASSERT_NE(GetWkeApi(), nullptr);
     EXPECT_EQ(GetWkeApi()->wkeShutdown, kit.Resolve("wkeShutdown"));

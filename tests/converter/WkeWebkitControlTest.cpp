@@ -44,14 +44,22 @@ struct StandInKit {
 StandInKit* g_kit = nullptr;
 wkeWebView const kView = reinterpret_cast<wkeWebView>(0x1234);
 
-void Record(std::string call) { g_kit->calls.push_back(std::move(call)); }
+void Record(std::string call)
+{
+    g_kit->calls.push_back(std::move(call));
+}
 
 WkeApi StandInApi()
 {
     WkeApi api;
-    api.wkeCreateWebView = [] { Record("create"); return kView; };
+    api.wkeCreateWebView = [] {
+        Record("create");
+        return kView;
+    };
     api.wkeDestroyWebView = [](wkeWebView) { Record("destroy"); };
-    api.wkeSetUserAgent = [](wkeWebView, const wchar_t* agent) { Record("agent " + std::string(agent, agent + wcslen(agent))); };
+    api.wkeSetUserAgent = [](wkeWebView, const wchar_t* agent) {
+        Record("agent " + std::string(agent, agent + wcslen(agent)));
+    };
     api.wkeOnTitleChanged = [](wkeWebView, wkeTitleChangedCallback, void*) {};
     api.wkeOnURLChanged = [](wkeWebView, wkeURLChangedCallback, void*) {};
     api.wkeOnNavigation = [](wkeWebView, wkeNavigationCallback, void*) {};
@@ -64,27 +72,43 @@ WkeApi StandInApi()
         g_kit->paintParam = param;
     };
     api.wkeResize = [](wkeWebView, int w, int h) { Record("resize " + std::to_string(w) + "x" + std::to_string(h)); };
-    api.wkeGetViewDC = [](wkeWebView) -> const wkeViewImage* { return g_kit->pixels.empty() ? nullptr : &g_kit->image; };
+    api.wkeGetViewDC = [](wkeWebView) -> const wkeViewImage* {
+        return g_kit->pixels.empty() ? nullptr : &g_kit->image;
+    };
     api.wkeGetCursorInfoType = [](wkeWebView) { return g_kit->cursor; };
     api.wkeSetFocus = [](wkeWebView) { Record("focus"); };
     api.wkeKillFocus = [](wkeWebView) { Record("blur"); };
     api.wkeFireMouseEvent = [](wkeWebView, unsigned m, int x, int y, unsigned f) {
-        if (m != WM_MOUSEMOVE) Record("mouse " + std::to_string(m) + " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(f));
+        if (m != WM_MOUSEMOVE)
+            Record("mouse " + std::to_string(m) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                   std::to_string(f));
         return true;
     };
     api.wkeFireMouseWheelEvent = [](wkeWebView, int x, int y, int delta, unsigned) {
         Record("wheel " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(delta));
         return true;
     };
-    api.wkeFireKeyDownEvent = [](wkeWebView, unsigned code, unsigned, bool) { Record("keydown " + std::to_string(code)); return true; };
-    api.wkeFireKeyUpEvent = [](wkeWebView, unsigned code, unsigned, bool) { Record("keyup " + std::to_string(code)); return true; };
-    api.wkeFireKeyPressEvent = [](wkeWebView, unsigned code, unsigned, bool) { Record("char " + std::to_string(code)); return true; };
+    api.wkeFireKeyDownEvent = [](wkeWebView, unsigned code, unsigned, bool) {
+        Record("keydown " + std::to_string(code));
+        return true;
+    };
+    api.wkeFireKeyUpEvent = [](wkeWebView, unsigned code, unsigned, bool) {
+        Record("keyup " + std::to_string(code));
+        return true;
+    };
+    api.wkeFireKeyPressEvent = [](wkeWebView, unsigned code, unsigned, bool) {
+        Record("char " + std::to_string(code));
+        return true;
+    };
     return api;
 }
 
 class WebkitFactory : public IDialogBuilderCallback {
 public:
-    CControlUI* CreateControl(std::wstring_view tag) override { return tag == L"wkeWebkit" ? new CWkeWebkitUI : nullptr; }
+    CControlUI* CreateControl(std::wstring_view tag) override
+    {
+        return tag == L"wkeWebkit" ? new CWkeWebkitUI : nullptr;
+    }
 };
 
 // A white 200 x 100 window with the page control at (50,20)-(150,80) and a
@@ -99,7 +123,8 @@ protected:
     }
     void TearDown() override
     {
-        if (hwnd) DestroyWindow(hwnd);
+        if (hwnd)
+            DestroyWindow(hwnd);
         PumpPendingMessages();
         SetWkeApi(nullptr);
         g_kit = nullptr;
@@ -107,8 +132,10 @@ protected:
     CWkeWebkitUI* Open(const std::wstring& attributes = L"")
     {
         hwnd = host.Open(L"<Window size=\"200,100\"><Container bkcolor=\"#FFFFFFFF\">"
-                         L"<wkeWebkit name=\"c\" float=\"true\" pos=\"50,20,150,80\" " + attributes + L"/>"
-                         L"<Button name=\"b\" float=\"true\" pos=\"0,0,40,20\"/></Container></Window>",
+                         L"<wkeWebkit name=\"c\" float=\"true\" pos=\"50,20,150,80\" " +
+                             attributes +
+                             L"/>"
+                             L"<Button name=\"b\" float=\"true\" pos=\"0,0,40,20\"/></Container></Window>",
                          200, 100);
         host.pm.UpdateLayout();
         return static_cast<CWkeWebkitUI*>(host.Find(L"c")->GetInterface(L"wkeWebKit"));
@@ -157,7 +184,8 @@ TEST_F(WebkitControlTest, PaintsThePageOpaqueOrBlendedByItsAlpha)
         kit.paintUpdated(kView, kit.paintParam, &kit.image, 0, 0, 100, 60);
         const CPixelImage shot = CPixelImage::FromWindow(hwnd);
         for (const auto channel : {0, 8, 16})
-            EXPECT_NEAR(static_cast<int>((shot.At(100, 50) >> channel) & 0xFF), static_cast<int>((row.expected >> channel) & 0xFF), 1);
+            EXPECT_NEAR(static_cast<int>((shot.At(100, 50) >> channel) & 0xFF),
+                        static_cast<int>((row.expected >> channel) & 0xFF), 1);
         EXPECT_EQ(shot.At(20, 50), 0xFFFFFFFFu) << "nothing outside the control";
         EXPECT_EQ(control->GetAlpha(), row.expected == kPageBlue ? 255 : 128);
         DestroyWindow(hwnd);
@@ -174,7 +202,9 @@ TEST_F(WebkitControlTest, ForwardsInputInsideItselfOnlyAndKeysOnlyWithFocus)
 
     ASSERT_TRUE(SimulateClick(hwnd, POINT{20, 10}));  // the button beside the page
     EXPECT_FALSE(control->IsFocused());
-    EXPECT_EQ(std::count_if(kit.calls.begin(), kit.calls.end(), [](const std::string& c) { return c.rfind("mouse", 0) == 0; }), 0);
+    EXPECT_EQ(std::count_if(kit.calls.begin(), kit.calls.end(),
+                            [](const std::string& c) { return c.rfind("mouse", 0) == 0; }),
+              0);
 
     ASSERT_TRUE(SimulateClick(hwnd, POINT{60, 30}));
     EXPECT_TRUE(control->IsFocused());
@@ -191,7 +221,8 @@ TEST_F(WebkitControlTest, ForwardsInputInsideItselfOnlyAndKeysOnlyWithFocus)
 
     POINT screen{100, 50};
     ClientToScreen(hwnd, &screen);
-    SendMessage(hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(-120)) << 16, MAKELPARAM(screen.x, screen.y));
+    SendMessage(hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(-120)) << 16,
+                MAKELPARAM(screen.x, screen.y));
     EXPECT_TRUE(Called("wheel 50,30 -120")) << "screen position made relative to the page";
 
     ASSERT_TRUE(SimulateClick(hwnd, POINT{20, 10}));
@@ -203,7 +234,8 @@ TEST_F(WebkitControlTest, ShowsTheCursorThePageAsksFor)
     const struct {
         int code;
         int cursor;
-    } rows[] = {{3, IDC_IBEAM}, {2, IDC_HAND}, {13, IDC_SIZEWE}, {11, IDC_SIZENWSE}, {17, IDC_SIZEALL}, {0, IDC_ARROW}, {42, IDC_ARROW}};
+    } rows[] = {{3, IDC_IBEAM},    {2, IDC_HAND},  {13, IDC_SIZEWE}, {11, IDC_SIZENWSE},
+                {17, IDC_SIZEALL}, {0, IDC_ARROW}, {42, IDC_ARROW}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.code);
         EXPECT_EQ(CWkeWebkitUI::CursorForKitCode(row.code), row.cursor);

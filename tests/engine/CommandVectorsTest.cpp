@@ -22,7 +22,9 @@ TEST(CommandVectors, AreTheCommandLinesOfAShellUser)
         MagickArguments arguments;
         Vector expected;
     } cases[] = {
-        {"convert", ConvertVector("/in/a.png", "/out/a.png", false), {"Morphix", "/in/a.png", "-auto-orient", "/out/a.png"}},
+        {"convert",
+         ConvertVector("/in/a.png", "/out/a.png", false),
+         {"Morphix", "/in/a.png", "-auto-orient", "/out/a.png"}},
         {"convert, flattened",
          ConvertVector("/in/a.png", "/out/a.jpg", true),
          {"Morphix", "/in/a.png", "-auto-orient", "-background", "white", "-alpha", "remove", "/out/a.jpg"}},
@@ -33,7 +35,9 @@ TEST(CommandVectors, AreTheCommandLinesOfAShellUser)
          CompressVector("/in/a.jpg", "/out/a.bmp", 80, 99, true),
          {"convert", "-resize", "80%", "-strip", "-quality", "99", "/in/a.jpg", "-auto-orient", "-background", "white",
           "-alpha", "remove", "/out/a.bmp"}},
-        {"size", SizeVector("/in/a.psd[0]"), {"identify", "-ping", "-format", "%wx%h %[orientation]\n", "/in/a.psd[0]"}},
+        {"size",
+         SizeVector("/in/a.psd[0]"),
+         {"identify", "-ping", "-format", "%wx%h %[orientation]\n", "/in/a.psd[0]"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,9 +26,12 @@ const OutputCase kOutputs[] = {{"png", "PNG"}, {"jpg", "JPEG"}, {"bmp", "BMP"}};
 
 // Normal tab: png, jpg, jpeg, bmp, psd; HEIC tab: heic.
 const InputCase kConversionInputs[] = {
-    {"quadrants.png", "photo.png"},          {"quadrants.jpg", "photo.jpg"},
-    {"quadrants.jpg", "photo.jpeg"},         {"quadrants.bmp", "photo.bmp"},
-    {"quadrants-two-frames.psd", "photo.psd"}, {"quadrants.heic", "photo.heic"},
+    {"quadrants.png", "photo.png"},
+    {"quadrants.jpg", "photo.jpg"},
+    {"quadrants.jpg", "photo.jpeg"},
+    {"quadrants.bmp", "photo.bmp"},
+    {"quadrants-two-frames.psd", "photo.psd"},
+    {"quadrants.heic", "photo.heic"},
 };
 
 // Compression tab: png, jpg, jpeg, bmp.

@@ -1,5 +1,5 @@
-#include "CLog.h"
 #include "ConversionWorker.h"
+#include "CLog.h"
 #include "DecodedImage.h"
 #include "EngineFixtures.h"
 #include "RecordCollector.h"

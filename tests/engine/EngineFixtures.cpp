@@ -8,8 +8,7 @@ std::filesystem::path FixturePath(std::string_view name)
     return std::filesystem::path(PICTAVO_ENGINE_FIXTURES) / name;
 }
 
-std::filesystem::path CopyFixture(std::string_view name, const std::filesystem::path& folder,
-                                  std::string_view newName)
+std::filesystem::path CopyFixture(std::string_view name, const std::filesystem::path& folder, std::string_view newName)
 {
     const std::filesystem::path target = folder / newName;
     std::filesystem::copy_file(FixturePath(name), target, std::filesystem::copy_options::overwrite_existing);

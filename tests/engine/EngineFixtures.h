@@ -8,8 +8,7 @@
 std::filesystem::path FixturePath(std::string_view name);
 
 // Copies a fixture into folder under a new name and returns the copy's path.
-std::filesystem::path CopyFixture(std::string_view name, const std::filesystem::path& folder,
-                                  std::string_view newName);
+std::filesystem::path CopyFixture(std::string_view name, const std::filesystem::path& folder, std::string_view newName);
 
 // Names of everything directly in folder, sorted; hidden entries included.
 std::string ListFolder(const std::filesystem::path& folder);

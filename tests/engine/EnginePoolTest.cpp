@@ -1,12 +1,12 @@
 // The engine pool against the real pictavo-engine program: what it writes,
 // how the tabs share it, and what a crashing, hanging or cancelled engine
 // leaves behind (only a failed row, no file, no process).
+#include "EnginePool.h"
 #include "CLog.h"
 #include "ConversionEngine.h"
 #include "ConversionWorker.h"
 #include "DecodedImage.h"
 #include "EngineFixtures.h"
-#include "EnginePool.h"
 #include "RecordCollector.h"
 #include "StringUtils.h"
 #include "TempDir.h"
@@ -164,7 +164,9 @@ std::string BytesBesidesWriteTime(const fs::path& file)
     if (file.extension() != ".png")
         return bytes;
     for (std::size_t at = 8; at + 12 <= bytes.size();) {
-        const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+        const auto byte = [&](std::size_t i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
+        };
         const std::size_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
         if (bytes.compare(at + 4, 4, "tIME") == 0)
             bytes.erase(at, length + 12);

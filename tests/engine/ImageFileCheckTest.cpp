@@ -1,5 +1,5 @@
-#include "EngineFixtures.h"
 #include "ImageFileCheck.h"
+#include "EngineFixtures.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

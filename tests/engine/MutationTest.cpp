@@ -25,10 +25,8 @@ struct Seed {
 };
 
 const Seed kSeeds[] = {
-    {"quadrants.png", "png", true},
-    {"quadrants.jpg", "jpg", true},
-    {"quadrants.bmp", "bmp", true},
-    {"quadrants-two-frames.psd", "psd", false},
+    {"quadrants.png", "png", true},    {"quadrants.jpg", "jpg", true},
+    {"quadrants.bmp", "bmp", true},    {"quadrants-two-frames.psd", "psd", false},
     {"quadrants.heic", "heic", false},
 };
 constexpr int kCasesPerSeed = 104;  // 520 damaged files in all
@@ -115,9 +113,8 @@ TEST(EngineMutation, DamagedFilesNeverCrashAndNeverLeavePartialOutputs)
 
             std::string error;
             const bool compress = seed.offeredForCompression && n % 2 == 1;
-            const bool succeeded =
-                compress ? CompressImage(input.string(), output.string(), 50, 80, error)
-                         : ConvertImage(input.string(), output.string(), error);
+            const bool succeeded = compress ? CompressImage(input.string(), output.string(), 50, 80, error)
+                                            : ConvertImage(input.string(), output.string(), error);
             if (succeeded) {
                 ++converted;
                 expectedOutputs.push_back(output.filename().string());

@@ -45,10 +45,9 @@ TEST(UserNames, EveryOrdinaryNameConvertsItsOwnFileIntoOutputsNamedAfterIt)
 {
     const std::string longName = std::string(246, 'n') + ".jpg";
     const char* const names[] = {
-        "holiday[2020].jpg", "scan[0].png",    "IMG_1 (1).JPG",   "a:b.jpg",       "png:x.jpg",
-        "-dash.jpg",         "100%d.jpg",      "50% off.jpg",     "照片 一.JPG",   "quote\"name.jpg",
-        "apos'name.jpg",     "tab\tname.jpg",  "star*.jpg",       "what?.jpg",     "brace{1}.jpg",
-        longName.c_str(),
+        "holiday[2020].jpg", "scan[0].png", "IMG_1 (1).JPG", "a:b.jpg",         "png:x.jpg",     "-dash.jpg",
+        "100%d.jpg",         "50% off.jpg", "照片 一.JPG",   "quote\"name.jpg", "apos'name.jpg", "tab\tname.jpg",
+        "star*.jpg",         "what?.jpg",   "brace{1}.jpg",  longName.c_str(),
     };
     TempDir inputs;
     TempDir outputs;

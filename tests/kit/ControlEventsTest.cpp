@@ -22,7 +22,8 @@ const wchar_t* const kControls =
     L"  <Button name=\"ok\" width=\"80\"/><Button name=\"off\" width=\"80\" enabled=\"false\"/>"
     L"  <CheckBox name=\"agree\" width=\"80\"/></HorizontalLayout>"
     L"<HorizontalLayout height=\"30\">"
-    L"  <Option name=\"png\" group=\"fmt\" width=\"60\" selected=\"true\"/><Option name=\"jpg\" group=\"fmt\" width=\"60\"/>"
+    L"  <Option name=\"png\" group=\"fmt\" width=\"60\" selected=\"true\"/><Option name=\"jpg\" group=\"fmt\" "
+    L"width=\"60\"/>"
     L"  <Option name=\"bmp\" group=\"fmt\" width=\"60\"/></HorizontalLayout>"
     L"<VerticalLayout name=\"rows\" height=\"90\"><HorizontalLayout name=\"row\" height=\"30\">"
     L"  <Button name=\"op_del\" width=\"30\"/></HorizontalLayout></VerticalLayout>"
@@ -68,7 +69,8 @@ TEST_F(ControlEventsTest, CheckBoxTogglesAfterTheClickArrives)
 {
     bool selectedAtClick = true;
     host.onNotify = [&](TNotifyUI& msg) {
-        if (msg.sType == L"click") selectedAtClick = static_cast<CCheckBoxUI*>(msg.pSender)->GetCheck();
+        if (msg.sType == L"click")
+            selectedAtClick = static_cast<CCheckBoxUI*>(msg.pSender)->GetCheck();
     };
     Click(L"agree");
     EXPECT_FALSE(selectedAtClick);
@@ -82,7 +84,8 @@ TEST_F(ControlEventsTest, CheckBoxTogglesAfterTheClickArrives)
 TEST_F(ControlEventsTest, AControlMayRemoveItsOwnRowFromItsClick)
 {
     host.onNotify = [&](TNotifyUI& msg) {
-        if (msg.sType != L"click") return;
+        if (msg.sType != L"click")
+            return;
         auto* rows = static_cast<CContainerUI*>(host.Find(L"rows"));
         rows->Remove(msg.pSender->GetParent());
     };
@@ -98,8 +101,10 @@ public:
     std::vector<WPARAM> ticks;
     void DoEvent(TEventUI& event) override
     {
-        if (event.Type == UIEVENT_TIMER) ticks.push_back(event.wParam);
-        else CControlUI::DoEvent(event);
+        if (event.Type == UIEVENT_TIMER)
+            ticks.push_back(event.wParam);
+        else
+            CControlUI::DoEvent(event);
     }
 };
 
@@ -113,7 +118,8 @@ TEST(ControlTimerTest, ArrivesInDoEventUntilKilledOrTheControlIsGone)
     TickerFactory factory;
     LayoutHost host;
     host.callback = &factory;
-    const HWND hwnd = host.Open(L"<VerticalLayout name=\"col\"><Ticker name=\"a\"/><Ticker name=\"b\"/></VerticalLayout>");
+    const HWND hwnd =
+        host.Open(L"<VerticalLayout name=\"col\"><Ticker name=\"a\"/><Ticker name=\"b\"/></VerticalLayout>");
     auto* a = static_cast<Ticker*>(host.Find(L"a"));
     auto* b = static_cast<Ticker*>(host.Find(L"b"));
     ASSERT_TRUE(a->SetTimer(13, 1));

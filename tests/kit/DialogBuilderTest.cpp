@@ -60,7 +60,8 @@ TEST(DialogBuilderTest, BuildsTheGalleryFromTheEmbeddedZipAndFindsEveryControl)
     ASSERT_TRUE(skin.ok) << "the test binary carries no gallery zip";
     LayoutHost host;
     const HWND hwnd = host.Open(L"gallery.xml");
-    for (const wchar_t* name : kGalleryControlNames) EXPECT_NE(host.Find(name), nullptr) << "missing control";
+    for (const wchar_t* name : kGalleryControlNames)
+        EXPECT_NE(host.Find(name), nullptr) << "missing control";
     RECT rc{};
     GetWindowRect(hwnd, &rc);
     EXPECT_EQ(RectWidth(rc), 760) << "the layout's size replaces the creation size";
@@ -75,7 +76,8 @@ TEST(DialogBuilderTest, BuildsTheSameLayoutFromTheSkinFolder)
     CPaintManagerUI::SetResourcePath(PICTAVO_GALLERY_DIR);
     LayoutHost host;
     const HWND hwnd = host.Open(L"gallery.xml");
-    for (const wchar_t* name : kGalleryControlNames) EXPECT_NE(host.Find(name), nullptr);
+    for (const wchar_t* name : kGalleryControlNames)
+        EXPECT_NE(host.Find(name), nullptr);
     DestroyWindow(hwnd);
 }
 
@@ -83,8 +85,10 @@ TEST(DialogBuilderTest, RefusesHostileLayouts)
 {
     const auto nested = [](int depth) {
         std::wstring xml = L"<Window>";
-        for (int i = 0; i < depth; ++i) xml += L"<Container>";
-        for (int i = 0; i < depth; ++i) xml += L"</Container>";
+        for (int i = 0; i < depth; ++i)
+            xml += L"<Container>";
+        for (int i = 0; i < depth; ++i)
+            xml += L"</Container>";
         return xml + L"</Window>";
     };
     const struct {
@@ -111,9 +115,9 @@ TEST(DialogBuilderTest, RefusesHostileLayouts)
 TEST(DialogBuilderTest, ExpandsNoEntityOfTheDocumentsOwn)
 {
     CDialogBuilder builder;
-    std::unique_ptr<CControlUI> root(builder.Create(
-        L"<!DOCTYPE w [<!ENTITY a \"AAAAAAAAAA\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
-        L"<Window><Label name=\"l\" text=\"&b; &amp; &#x4E2D;\"/></Window>"));
+    std::unique_ptr<CControlUI> root(
+        builder.Create(L"<!DOCTYPE w [<!ENTITY a \"AAAAAAAAAA\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
+                       L"<Window><Label name=\"l\" text=\"&b; &amp; &#x4E2D;\"/></Window>"));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetText(), L"&b; & \u4E2D");
 }
@@ -122,9 +126,9 @@ TEST(DialogBuilderTest, AsksTheCallbackOnlyForTagsTheKitDoesNotKnow)
 {
     FancyFactory factory;
     CDialogBuilder builder;
-    std::unique_ptr<CControlUI> root(builder.Create(
-        L"<VerticalLayout><Label/><fancy name=\"f\"/><Unknown name=\"u\"><Label name=\"inner\"/></Unknown></VerticalLayout>",
-        &factory));
+    std::unique_ptr<CControlUI> root(builder.Create(L"<VerticalLayout><Label/><fancy name=\"f\"/><Unknown "
+                                                    L"name=\"u\"><Label name=\"inner\"/></Unknown></VerticalLayout>",
+                                                    &factory));
     ASSERT_NE(root, nullptr);
     auto* container = static_cast<CContainerUI*>(root->GetInterface(L"Container"));
     ASSERT_EQ(container->GetCount(), 2) << "an unknown tag is left out with everything inside it";
@@ -135,7 +139,8 @@ TEST(DialogBuilderTest, AsksTheCallbackOnlyForTagsTheKitDoesNotKnow)
 TEST(DialogBuilderTest, BuildsRowsFromTheKeptTemplateWithoutReadingAgain)
 {
     const TempDir dir;
-    WriteTextFile(dir / "row.xml", "<HorizontalLayout name=\"row\"><Label name=\"cell\" text=\"一\"/></HorizontalLayout>");
+    WriteTextFile(dir / "row.xml",
+                  "<HorizontalLayout name=\"row\"><Label name=\"cell\" text=\"一\"/></HorizontalLayout>");
     CPaintManagerUI::ClearResourceZip();
     CPaintManagerUI::SetResourcePath(dir.path().wstring());
     CDialogBuilder builder;
@@ -151,9 +156,10 @@ TEST(DialogBuilderTest, BuildsRowsFromTheKeptTemplateWithoutReadingAgain)
 TEST(DialogBuilderTest, ClassDefaultsComeBeforeTheControlsOwnAttributes)
 {
     LayoutHost host;
-    const HWND hwnd = host.Open(
-        L"<Window><Default name=\"Label\" value=\"textcolor=&quot;#FFFF0000&quot; font=&quot;3&quot;\"/>"
-        L"<VerticalLayout><Label name=\"plain\"/><Label name=\"own\" textcolor=\"#FF00FF00\"/></VerticalLayout></Window>");
+    const HWND hwnd =
+        host.Open(L"<Window><Default name=\"Label\" value=\"textcolor=&quot;#FFFF0000&quot; font=&quot;3&quot;\"/>"
+                  L"<VerticalLayout><Label name=\"plain\"/><Label name=\"own\" "
+                  L"textcolor=\"#FF00FF00\"/></VerticalLayout></Window>");
     auto* plain = static_cast<CLabelUI*>(host.Find(L"plain"));
     auto* own = static_cast<CLabelUI*>(host.Find(L"own"));
     ASSERT_TRUE(plain && own);

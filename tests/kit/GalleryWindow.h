@@ -16,8 +16,8 @@ public:
     static constexpr duikit::UINT kZipId = 900;
 
     std::wstring layout = L"gallery.xml";
-    std::vector<std::wstring> clicks;                             // sender names
-    std::vector<std::pair<std::wstring, std::wstring>> notes;    // (type, sender)
+    std::vector<std::wstring> clicks;                          // sender names
+    std::vector<std::pair<std::wstring, std::wstring>> notes;  // (type, sender)
     std::function<std::optional<duikit::LRESULT>(duikit::UINT, duikit::WPARAM, duikit::LPARAM)> custom;
     std::function<duikit::CControlUI*(std::wstring_view)> factory;
     std::function<void(GalleryWindow&, duikit::TNotifyUI&)> onClick;
@@ -43,7 +43,8 @@ public:
     void OnClick(duikit::TNotifyUI& msg) override
     {
         clicks.push_back(msg.pSender->GetName());
-        if (onClick) onClick(*this, msg);
+        if (onClick)
+            onClick(*this, msg);
     }
     duikit::CControlUI* CreateControl(std::wstring_view name) override { return factory ? factory(name) : nullptr; }
 
@@ -61,6 +62,7 @@ protected:
     void OnFinalMessage(duikit::HWND hwnd) override
     {
         WindowImplBase::OnFinalMessage(hwnd);
-        if (onFinal) onFinal();
+        if (onFinal)
+            onFinal();
     }
 };

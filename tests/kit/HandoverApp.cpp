@@ -29,9 +29,11 @@ public:
 protected:
     LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& bHandled) override
     {
-        if (msg != WM_COPYDATA) return WindowImplBase::HandleCustomMessage(msg, wParam, lParam, bHandled);
+        if (msg != WM_COPYDATA)
+            return WindowImplBase::HandleCustomMessage(msg, wParam, lParam, bHandled);
         bHandled = true;
-        if (wParam != kHandOver || !lParam) return 0;
+        if (wParam != kHandOver || !lParam)
+            return 0;
         BringToFront();
         std::printf("raised\n");
         std::fflush(stdout);
@@ -41,8 +43,10 @@ protected:
 private:
     void BringToFront()
     {
-        if (!IsWindowVisible(GetHWND())) ShowWindow(GetHWND(), SW_SHOWNORMAL);
-        else if (IsIconic(GetHWND())) SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+        if (!IsWindowVisible(GetHWND()))
+            ShowWindow(GetHWND(), SW_SHOWNORMAL);
+        else if (IsIconic(GetHWND()))
+            SendMessage(WM_SYSCOMMAND, SC_RESTORE);
         else {
             SetWindowPos(GetHWND(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             SetWindowPos(GetHWND(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -50,13 +54,17 @@ private:
     }
 };
 
-std::wstring Wide(const char* text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
+std::wstring Wide(const char* text)
+{
+    return std::wstring(text, text + std::char_traits<char>::length(text));
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) return 2;
+    if (argc < 2)
+        return 2;
     const std::wstring title = Wide(argv[1]);
     CPaintManagerUI::SetInstance(nullptr);
     if (HWND first = FindWindow(nullptr, title.c_str())) {
@@ -66,7 +74,8 @@ int main(int argc, char** argv)
         return 0;
     }
     HandoverWindow window;
-    if (!window.Create(nullptr, title.c_str(), WS_POPUP | WS_VISIBLE, 0, 100, 100, 320, 200)) return 1;
+    if (!window.Create(nullptr, title.c_str(), WS_POPUP | WS_VISIBLE, 0, 100, 100, 320, 200))
+        return 1;
     std::printf("ready\n");
     std::fflush(stdout);
     CPaintManagerUI::MessageLoop();

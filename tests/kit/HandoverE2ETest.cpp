@@ -25,9 +25,11 @@ std::string Run(const std::string& command)
 {
     std::string output;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return output;
+    if (!pipe)
+        return output;
     std::array<char, 4096> chunk{};
-    while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe.get())) output.append(chunk.data(), n);
+    while (size_t n = fread(chunk.data(), 1, chunk.size(), pipe.get()))
+        output.append(chunk.data(), n);
     return output;
 }
 
@@ -43,10 +45,12 @@ int StackDepth(const std::string& display, const std::string& name)
         const size_t end = tree.find('\n', start);
         const std::string line = tree.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (line.find("0x") != std::string::npos) {
-            if (line.find("\"" + name + "\"") != std::string::npos) found = position;
+            if (line.find("\"" + name + "\"") != std::string::npos)
+                found = position;
             ++position;
         }
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         start = end + 1;
     }
     return found;
@@ -56,7 +60,8 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds dead
 {
     const auto until = std::chrono::steady_clock::now() + deadline;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
         std::this_thread::sleep_for(50ms);
     }
     return true;

@@ -11,7 +11,6 @@ public:
     void SetUp() override { duikit::CPaintManagerUI::SetInstance(nullptr); }
 };
 
-[[maybe_unused]] ::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new KitEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new KitEnvironment);
 
 }  // namespace

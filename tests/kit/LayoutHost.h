@@ -30,7 +30,8 @@ public:
     void Notify(duikit::TNotifyUI& msg) override
     {
         notes.emplace_back(msg.sType, msg.pSender ? msg.pSender->GetName() : L"");
-        if (onNotify) onNotify(msg);
+        if (onNotify)
+            onNotify(msg);
     }
     duikit::CControlUI* Find(const wchar_t* name) { return pm.FindControl(name); }
 
@@ -45,7 +46,8 @@ protected:
             return 0;
         }
         duikit::LRESULT result = 0;
-        if (pm.MessageHandler(msg, wParam, lParam, result)) return result;
+        if (pm.MessageHandler(msg, wParam, lParam, result))
+            return result;
         return CWindowWnd::HandleMessage(msg, wParam, lParam);
     }
 };

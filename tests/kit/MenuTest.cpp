@@ -60,8 +60,10 @@ protected:
         CPaintManagerUI::ClearResourceZip();
         CPaintManagerUI::SetResourcePath(PICTAVO_MENU_SKIN_DIR);
         owner.onMessage = [this](UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-            if (msg == WM_LBUTTONDOWN) ++ownerPresses;
-            if (msg != WM_TIMER || wParam != kScriptTimer) return std::nullopt;
+            if (msg == WM_LBUTTONDOWN)
+                ++ownerPresses;
+            if (msg != WM_TIMER || wParam != kScriptTimer)
+                return std::nullopt;
             Tick();
             return 0;
         };
@@ -113,7 +115,8 @@ protected:
 private:
     void Tick()
     {
-        if (next < steps.size()) return steps[next++]();
+        if (next < steps.size())
+            return steps[next++]();
         // A menu that outlives its script would hang the test: end it, and say so.
         if (++idleTicks > kIdleTicksBeforeGivingUp && tracked && !gaveUp) {
             gaveUp = true;
@@ -181,7 +184,8 @@ TEST_F(MenuTest, KeysGivenToTheOwnerNavigateTheCurrentMenu)
         CMenuEx menu(kTwoLevel);
         LoadMenu(menu, kTwoLevel);
         std::vector<Step> steps;
-        for (const WPARAM key : row.keys) steps.push_back(Key(key));
+        for (const WPARAM key : row.keys)
+            steps.push_back(Key(key));
         EXPECT_EQ(Play(menu, POINT{40, 40}, steps), row.result);
         EXPECT_FALSE(gaveUp) << "the menu did not close by itself";
         EXPECT_EQ(menu.GetResultFlag(), std::wstring_view(row.result) != L"null");
@@ -224,30 +228,32 @@ TEST_F(MenuTest, HoverPaintsTheItemAndOpensItsSubMenuAndAClickChooses)
     auto look = [&](const wchar_t* item, const wchar_t* icon, const wchar_t* iconHover) {
         Look seen;
         seen.bk = ControlOf(main, item)->GetBkColor();
-        auto* label = static_cast<CLabelUI*>(ControlOf(main, item)->GetManager()->FindSubControlByName(
-            ControlOf(main, item), L"menu_label")->GetInterface(L"Label"));
+        auto* label = static_cast<CLabelUI*>(ControlOf(main, item)
+                                                 ->GetManager()
+                                                 ->FindSubControlByName(ControlOf(main, item), L"menu_label")
+                                                 ->GetInterface(L"Label"));
         seen.text = label->GetTextColor();
-        seen.icon = main->GetMenuWnd()->GetPaintManager().FindSubControlByName(ControlOf(main, item), icon)->IsVisible();
+        seen.icon =
+            main->GetMenuWnd()->GetPaintManager().FindSubControlByName(ControlOf(main, item), icon)->IsVisible();
         seen.iconHover =
             main->GetMenuWnd()->GetPaintManager().FindSubControlByName(ControlOf(main, item), iconHover)->IsVisible();
         return seen;
     };
     Look openHovered, openLeft, moreHovered;
     bool subShownOnHover = false, subShownBefore = true;
-    const CDuiString result = Play(
-        menu, POINT{40, 40},
-        {[&] {
-             subShownBefore = IsWindowVisible(moreHwnd);
-             SimulateMouse(mainHwnd, WM_MOUSEMOVE, CenterOf(ControlOf(main, L"item_open")));
-             openHovered = look(L"item_open", L"ico", L"ico_hover");
-         },
-         [&] {
-             SimulateMouse(mainHwnd, WM_MOUSEMOVE, CenterOf(ControlOf(main, L"item_more")));
-             openLeft = look(L"item_open", L"ico", L"ico_hover");
-             moreHovered = look(L"item_more", L"extend", L"extend_hover");
-             subShownOnHover = IsWindowVisible(moreHwnd);
-         },
-         [&] { SimulateClick(moreHwnd, CenterOf(ControlOf(more, L"item_b"))); }});
+    const CDuiString result = Play(menu, POINT{40, 40},
+                                   {[&] {
+                                        subShownBefore = IsWindowVisible(moreHwnd);
+                                        SimulateMouse(mainHwnd, WM_MOUSEMOVE, CenterOf(ControlOf(main, L"item_open")));
+                                        openHovered = look(L"item_open", L"ico", L"ico_hover");
+                                    },
+                                    [&] {
+                                        SimulateMouse(mainHwnd, WM_MOUSEMOVE, CenterOf(ControlOf(main, L"item_more")));
+                                        openLeft = look(L"item_open", L"ico", L"ico_hover");
+                                        moreHovered = look(L"item_more", L"extend", L"extend_hover");
+                                        subShownOnHover = IsWindowVisible(moreHwnd);
+                                    },
+                                    [&] { SimulateClick(moreHwnd, CenterOf(ControlOf(more, L"item_b"))); }});
     EXPECT_EQ(result, L"cmd_b");
     EXPECT_FALSE(subShownBefore);
     EXPECT_TRUE(subShownOnHover);
@@ -268,7 +274,9 @@ TEST_F(MenuTest, AClickElsewhereCancelsTheMenuAndStillReachesItsTarget)
 {
     CMenuEx menu(kTwoLevel);
     LoadMenu(menu, kTwoLevel);
-    const CDuiString result = Play(menu, POINT{40, 40}, {Key(VK_DOWN), [&] { SimulateClick(ownerHwnd, POINT{250, 150}); }});
+    const CDuiString result = Play(menu, POINT{40, 40}, {Key(VK_DOWN), [&] {
+                                                             SimulateClick(ownerHwnd, POINT{250, 150});
+                                                         }});
     EXPECT_EQ(result, L"null");
     EXPECT_FALSE(gaveUp);
     EXPECT_EQ(ownerPresses, 1) << "the click went to the window under it";
@@ -297,10 +305,9 @@ TEST_F(MenuTest, NearTheBottomRightCornerTheMenuOpensAboveLeftAndItsSubMenuToThe
     const HWND moreHwnd = menu.FindMenu(L"more")->GetMenuHwnd();
     const RECT work = GetWorkArea(mainHwnd);
     RECT mainRect{}, subRect{};
-    const CDuiString result =
-        Play(menu, POINT{work.right - 5, work.bottom - 5},
-             {[&] { GetWindowRect(mainHwnd, &mainRect); }, Key(VK_DOWN), Key(VK_DOWN), Key(VK_RIGHT),
-              [&] { GetWindowRect(moreHwnd, &subRect); }, Key(VK_ESCAPE)});
+    const CDuiString result = Play(menu, POINT{work.right - 5, work.bottom - 5},
+                                   {[&] { GetWindowRect(mainHwnd, &mainRect); }, Key(VK_DOWN), Key(VK_DOWN),
+                                    Key(VK_RIGHT), [&] { GetWindowRect(moreHwnd, &subRect); }, Key(VK_ESCAPE)});
     EXPECT_EQ(result, L"null");
     EXPECT_EQ(mainRect, (RECT{work.right - 120, work.bottom - 125, work.right, work.bottom - 5}))
         << "pulled in from the right edge, above the point";

@@ -34,7 +34,8 @@ bool WaitQueued(HWND hwnd, int count)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
     while (GetQueuedMessageCount(hwnd) < count)
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
     return true;
 }
 
@@ -47,9 +48,11 @@ TEST(PostMessageTest, KeepsEachPostersOrderAcrossThreads)
     std::vector<std::thread> posters;
     for (int t = 0; t < kThreads; ++t)
         posters.emplace_back([hwnd, t] {
-            for (int i = 0; i < kPerThread; ++i) PostMessage(hwnd, WM_USER, static_cast<WPARAM>(t << 16 | i));
+            for (int i = 0; i < kPerThread; ++i)
+                PostMessage(hwnd, WM_USER, static_cast<WPARAM>(t << 16 | i));
         });
-    for (auto& poster : posters) poster.join();
+    for (auto& poster : posters)
+        poster.join();
     PUMP_UNTIL(window.userMessages.size() == kThreads * kPerThread, kDeadlineMs, "every posted message");
 
     std::map<int, int> next;
@@ -80,17 +83,20 @@ TEST(PostMessageTest, RecordIsFreedExactlyOnceWhateverHappens)
         ProbeWindow window;
         int seenValue = 0;
         window.onMessage = [&](UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-            if (msg != kRecordMsg || c.fate != RecordFate::HandlerTakesIt) return std::nullopt;
+            if (msg != kRecordMsg || c.fate != RecordFate::HandlerTakesIt)
+                return std::nullopt;
             std::unique_ptr<CountedRecord> record(reinterpret_cast<CountedRecord*>(wParam));
             seenValue = record->value;
             return 0;
         };
         const HWND hwnd = CreateProbe(window);
-        if (c.fate == RecordFate::DeadHandle) DestroyWindow(hwnd);
+        if (c.fate == RecordFate::DeadHandle)
+            DestroyWindow(hwnd);
 
         const bool posted = PostMessage(hwnd, kRecordMsg, std::make_unique<CountedRecord>(7));
         EXPECT_EQ(posted, c.postSucceeds);
-        if (c.fate == RecordFate::WindowDestroyedBeforeDelivery) DestroyWindow(hwnd);
+        if (c.fate == RecordFate::WindowDestroyedBeforeDelivery)
+            DestroyWindow(hwnd);
         PUMP_UNTIL(CountedRecord::destroyed > 0, kDeadlineMs, "the record to be freed");
         PumpPendingMessages();
         EXPECT_EQ(CountedRecord::destroyed, 1);
@@ -105,7 +111,8 @@ TEST(SendMessageTest, FromAnotherThreadReturnsTheHandlersResult)
 {
     ProbeWindow window;
     window.onMessage = [](UINT msg, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-        if (msg == WM_USER + 5) return static_cast<LRESULT>(wParam) + lParam;
+        if (msg == WM_USER + 5)
+            return static_cast<LRESULT>(wParam) + lParam;
         return std::nullopt;
     };
     const HWND hwnd = CreateProbe(window);
@@ -140,7 +147,8 @@ TEST(SendMessageTest, ReturnsZeroWhenTheWindowDiesFirst)
 {
     ProbeWindow window;
     window.onMessage = [](UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (msg == WM_USER) return 5;
+        if (msg == WM_USER)
+            return 5;
         return std::nullopt;
     };
     const HWND hwnd = CreateProbe(window);
@@ -158,7 +166,8 @@ TEST(WindowTimerTest, FiresUntilKilled)
     ProbeWindow window;
     int ticks = 0;
     window.onMessage = [&](UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-        if (msg == WM_TIMER && wParam == 7) ++ticks;
+        if (msg == WM_TIMER && wParam == 7)
+            ++ticks;
         return std::nullopt;
     };
     const HWND hwnd = CreateProbe(window);
@@ -177,7 +186,8 @@ TEST(MessageLoopTest, EndsOnAQuitPostedFromAnotherThread)
     ProbeWindow watchdog;
     bool timedOut = false;
     watchdog.onMessage = [&](UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (msg != WM_TIMER) return std::nullopt;
+        if (msg != WM_TIMER)
+            return std::nullopt;
         timedOut = true;
         PostQuitMessage(1);
         return 0;
@@ -198,7 +208,8 @@ TEST(WindowLifetimeTest, FinalMessageRunsOnceAfterTheLastMessageReturns)
     static bool finalAfterReturn;
     handlerReturned = finalAfterReturn = false;
     window->onMessage = [window](UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (msg != WM_USER) return std::nullopt;
+        if (msg != WM_USER)
+            return std::nullopt;
         DestroyWindow(window->GetHWND());
         window->userMessages.push_back(0);  // still safe: the object must outlive this call
         handlerReturned = true;
@@ -221,7 +232,8 @@ TEST(ShowModalTest, ReturnsTheCodeGivenToClose)
     auto* dialog = new ProbeWindow;
     bool ownerDisabledDuringModal = false;
     dialog->onMessage = [&](UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (msg != WM_TIMER) return std::nullopt;
+        if (msg != WM_TIMER)
+            return std::nullopt;
         ownerDisabledDuringModal = !IsWindowEnabled(ownerHwnd);
         dialog->Close(7);
         return 0;
@@ -239,7 +251,8 @@ TEST(ShowModalTest, SystemCloseReturnsZero)
 {
     ProbeWindow dialog;
     dialog.onMessage = [&](UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (msg != WM_TIMER) return std::nullopt;
+        if (msg != WM_TIMER)
+            return std::nullopt;
         dialog.PostMessage(WM_SYSCOMMAND, SC_CLOSE);
         return 0;
     };

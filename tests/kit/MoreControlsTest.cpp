@@ -166,13 +166,15 @@ TEST_F(MoreControlsTest, ALongAgreementScrollsWithTheWheel)
 {
     auto* rich = Get<CRichEditUI>(L"rich_agreement");
     std::string text;
-    for (int i = 0; i < 40; ++i) text += "第" + std::to_string(i) + "条\n";
+    for (int i = 0; i < 40; ++i)
+        text += "第" + std::to_string(i) + "条\n";
     rich->StreamIn(SF_TEXT, text);
     window.GetPaintManager().UpdateLayout();
     ASSERT_GT(rich->GetScrollRange(), 0);
     POINT screen = CenterOf(rich);
     ClientToScreen(hwnd, &screen);
-    SendMessage(hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<WORD>(-120)) << 16, MAKELPARAM(screen.x, screen.y));
+    SendMessage(hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<WORD>(-120)) << 16,
+                MAKELPARAM(screen.x, screen.y));
     EXPECT_GT(rich->GetScrollPos(), 0);
 }
 

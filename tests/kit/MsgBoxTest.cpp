@@ -18,10 +18,7 @@ constexpr int kDeadlineMs = 10000;
 // A box for measuring: created from the program's skin but never run.
 class OpenBox {
 public:
-    explicit OpenBox(MsgBoxVariant variant) : box(variant)
-    {
-        hwnd = box.Create(nullptr, L"提示", 0x96C80000, 0x40000);
-    }
+    explicit OpenBox(MsgBoxVariant variant) : box(variant) { hwnd = box.Create(nullptr, L"提示", 0x96C80000, 0x40000); }
     ~OpenBox() { DestroyWindow(hwnd); }
     SIZE Size() const
     {
@@ -59,8 +56,10 @@ std::wstring MessageOfWidth(OpenBox& box, long width)
     for (int wide = 0; wide <= 20; ++wide)
         for (int narrow = 0; narrow <= 40; ++narrow)
             for (int dots = 0; dots <= 8; ++dots) {
-                const std::wstring text = std::wstring(wide, L'\u786E') + std::wstring(narrow, L'a') + std::wstring(dots, L'.');
-                if (box.Measure(text, 9999).cx == width) return text;
+                const std::wstring text =
+                    std::wstring(wide, L'\u786E') + std::wstring(narrow, L'a') + std::wstring(dots, L'.');
+                if (box.Measure(text, 9999).cx == width)
+                    return text;
             }
     return {};
 }
@@ -124,7 +123,8 @@ TEST_F(MsgBoxTest, NoLongBoxIsShorterThan213)
         for (const MsgBoxVariant variant : {MsgBoxVariant::Converter, MsgBoxVariant::Installer}) {
             OpenBox box(variant);
             box.box.SetMessage(L"提示", std::wstring(static_cast<size_t>(length), L'\u5B57'), kMsgBoxSingleOk);
-            if (box.Size() == SIZE{320, 180}) continue;
+            if (box.Size() == SIZE{320, 180})
+                continue;
             EXPECT_GE(box.Size().cy, 213);
             EXPECT_GE(box.Size().cx, 320);
         }
@@ -145,8 +145,7 @@ TEST(MsgBoxLayoutTest, FollowsTheSizingStepsOnAGivenMeasure)
             if (current && needed * 10 > width) {
                 ++lines;
                 current = word;
-            }
-            else {
+            } else {
                 current = needed;
             }
             widest = std::max(widest, current * 10);
@@ -162,7 +161,8 @@ TEST(MsgBoxLayoutTest, FollowsTheSizingStepsOnAGivenMeasure)
     EXPECT_EQ(layout(MsgBoxVariant::Converter, std::wstring(26, L'x')), (SIZE{380, 213}));
     EXPECT_EQ(layout(MsgBoxVariant::Installer, std::wstring(25, L'x')), (SIZE{320, 180}));
     std::wstring words;
-    for (int i = 0; i < 60; ++i) words += L"word ";
+    for (int i = 0; i < 60; ++i)
+        words += L"word ";
     EXPECT_EQ(layout(MsgBoxVariant::Installer, words).cx, 480);
     EXPECT_EQ(layout(MsgBoxVariant::Converter, words).cx, 380);
 }
@@ -183,9 +183,11 @@ BoxRun ShowAndClick(MsgBoxVariant variant, int mode, const wchar_t* button, bool
     BoxRun run;
     int ticks = 0;
     parent.onMessage = [&](UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (msg != WM_TIMER) return std::nullopt;
+        if (msg != WM_TIMER)
+            return std::nullopt;
         const std::vector<HWND> owned = GetOwnedWindows(owner);
-        if (owned.empty()) return 0;
+        if (owned.empty())
+            return 0;
         if (keysFirst && ticks++ == 0) {
             SimulateKey(owned.front(), VK_ESCAPE, L"\x1b");
             SimulateKey(owned.front(), VK_RETURN, L"\r");
@@ -211,9 +213,9 @@ TEST_F(MsgBoxTest, EachButtonReturnsItsCode)
         const wchar_t* button;
         int code;
     } cases[] = {
-        {kMsgBoxYesNo, L"btnNo", 4},        {kMsgBoxYesNo, L"btnYes", 2},    {kMsgBoxSingleYes, L"btnSingleYes", 2},
-        {kMsgBoxCancelOk, L"btnCancel", 16}, {kMsgBoxCancelOk, L"btnOk", 8},  {kMsgBoxSingleOk, L"btnSingleOk", 8},
-        {kMsgBoxCancelOk, L"closeBtn", 1},  {kMsgBoxYesNo, L"closeBtn", 1},
+        {kMsgBoxYesNo, L"btnNo", 4},         {kMsgBoxYesNo, L"btnYes", 2},   {kMsgBoxSingleYes, L"btnSingleYes", 2},
+        {kMsgBoxCancelOk, L"btnCancel", 16}, {kMsgBoxCancelOk, L"btnOk", 8}, {kMsgBoxSingleOk, L"btnSingleOk", 8},
+        {kMsgBoxCancelOk, L"closeBtn", 1},   {kMsgBoxYesNo, L"closeBtn", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);

@@ -12,8 +12,14 @@ namespace {
 
 constexpr int kDeadlineMs = 10000;
 
-int Red(std::uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
-int Green(std::uint32_t argb) { return static_cast<int>((argb >> 8) & 0xFF); }
+int Red(std::uint32_t argb)
+{
+    return static_cast<int>((argb >> 16) & 0xFF);
+}
+int Green(std::uint32_t argb)
+{
+    return static_cast<int>((argb >> 8) & 0xFF);
+}
 
 class PaintCounter : public CControlUI {
 public:
@@ -37,7 +43,8 @@ TEST(PaintTest, ColoursBordersAndImagesLandWhereTheLayoutPutsThem)
     LayoutHost host;
     const HWND hwnd = host.Open(
         L"<Window size=\"200,100\"><Container bkcolor=\"#FFFFFFFF\">"
-        L"<Control float=\"true\" pos=\"10,10,50,30\" bkcolor=\"#FFFF0000\" bordersize=\"2\" bordercolor=\"#FF0000FF\"/>"
+        L"<Control float=\"true\" pos=\"10,10,50,30\" bkcolor=\"#FFFF0000\" bordersize=\"2\" "
+        L"bordercolor=\"#FF0000FF\"/>"
         L"<Control float=\"true\" pos=\"100,0,200,100\" bkimage=\"file='progress_fore.png' dest='10,10,40,40'\"/>"
         L"<Control float=\"true\" pos=\"60,60,90,90\" bkimage=\"file='progress_fore.png' fade='0'\"/>"
         L"</Container></Window>");
@@ -63,7 +70,8 @@ TEST(PaintTest, ManyInvalidationsInOneLoopTurnGiveOneRepaint)
     PUMP_UNTIL(counter->paints > 0, kDeadlineMs, "the first paint");
     PumpMessagesUntil([] { return false; }, 50);
     const int before = counter->paints;
-    for (int i = 0; i < 10; ++i) counter->Invalidate();
+    for (int i = 0; i < 10; ++i)
+        counter->Invalidate();
     PUMP_UNTIL(counter->paints > before, kDeadlineMs, "the repaint");
     PumpMessagesUntil([] { return false; }, 50);
     EXPECT_EQ(counter->paints, before + 1);

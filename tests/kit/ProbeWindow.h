@@ -25,18 +25,22 @@ public:
 protected:
     duikit::LRESULT HandleMessage(duikit::UINT msg, duikit::WPARAM wParam, duikit::LPARAM lParam) override
     {
-        if (msg >= duikit::WM_USER) userMessages.push_back(wParam);
+        if (msg >= duikit::WM_USER)
+            userMessages.push_back(wParam);
         if (onMessage)
-            if (auto result = onMessage(msg, wParam, lParam)) return *result;
+            if (auto result = onMessage(msg, wParam, lParam))
+                return *result;
         return CWindowWnd::HandleMessage(msg, wParam, lParam);
     }
     void OnFinalMessage(duikit::HWND) override
     {
         ++finalCount;
-        if (onFinal) onFinal();
+        if (onFinal)
+            onFinal();
     }
 };
 
 // Waits for cond with a deadline, pumping the UI loop; fails with what.
-#define PUMP_UNTIL(cond, ms, what) \
-    ASSERT_TRUE(duikit::PumpMessagesUntil([&] { return static_cast<bool>(cond); }, ms)) << "timed out waiting for " << what
+#define PUMP_UNTIL(cond, ms, what)                                                                                     \
+    ASSERT_TRUE(duikit::PumpMessagesUntil([&] { return static_cast<bool>(cond); }, ms))                                \
+        << "timed out waiting for " << what

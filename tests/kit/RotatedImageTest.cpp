@@ -18,7 +18,10 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 // Paints its "userdata" image turned by its tag (degrees) in its own box.
 class RotatingControl : public CControlUI {
 public:
-    void PaintBkImage(HDC hDC) override { CRenderEngine::DrawRotatedImage(hDC, m_rcItem, GetUserData(), double(GetTag())); }
+    void PaintBkImage(HDC hDC) override
+    {
+        CRenderEngine::DrawRotatedImage(hDC, m_rcItem, GetUserData(), double(GetTag()));
+    }
 };
 
 class RotatingFactory : public IDialogBuilderCallback {
@@ -33,7 +36,8 @@ void WriteBar(const std::filesystem::path& file, int width)
     bar.width = width;
     bar.height = 10;
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < width; ++x) bar.pixels.push_back(x < width / 2 ? kRed : kBlue);
+        for (int x = 0; x < width; ++x)
+            bar.pixels.push_back(x < width / 2 ? kRed : kBlue);
     ASSERT_TRUE(bar.SavePng(file.string()));
 }
 
@@ -52,8 +56,8 @@ protected:
         LayoutHost host;
         host.callback = &factory;
         const HWND hwnd = host.Open(L"<Window size=\"100,100\"><Container bkcolor=\"#FFFFFFFF\">"
-                         L"<Rotating name=\"r\" float=\"true\" pos=\"20,20,80,80\"/></Container></Window>",
-                         100, 100);
+                                    L"<Rotating name=\"r\" float=\"true\" pos=\"20,20,80,80\"/></Container></Window>",
+                                    100, 100);
         CControlUI* control = host.Find(L"r");
         control->SetUserData(image);
         control->SetTag(static_cast<UINT_PTR>(degrees));

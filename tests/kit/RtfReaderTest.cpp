@@ -10,8 +10,10 @@ std::wstring Flatten(const TRichDocument& document)
 {
     std::wstring text;
     for (size_t i = 0; i < document.size(); ++i) {
-        if (i) text += L'|';
-        for (const TRichRun& run : document[i].runs) text += run.text;
+        if (i)
+            text += L'|';
+        for (const TRichRun& run : document[i].runs)
+            text += run.text;
     }
     return text;
 }
@@ -31,7 +33,8 @@ TEST(RtfReaderTest, ReadsTextParagraphsAndEscapes)
         {"code page 936 bytes", "{\\rtf1\\ansi\\ansicpg936 \\'c4\\'e3\\'ba\\'c3}", L"\u4F60\u597D"},
         {"code page 1252 byte", "{\\rtf1\\ansi \\'e9t\\'e9}", L"\u00E9t\u00E9"},
         {"escaped symbols", "{\\rtf1 a\\{b\\}c\\\\d}", L"a{b}c\\d"},
-        {"skipped destinations", "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\generator Writer;}{\\colortbl;\\red0;}Text}", L"Text"},
+        {"skipped destinations", "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\generator Writer;}{\\colortbl;\\red0;}Text}",
+         L"Text"},
         {"unknown ignorable group", "{\\rtf1{\\*\\somethingnew with text}kept}", L"kept"},
         {"line breaks in the source mean nothing", "{\\rtf1 a\r\nb}", L"ab"},
     };

@@ -74,9 +74,11 @@ TEST(DropFilesTest, AHandlerReadsThePathsAndAnUnhandledDropIsReleased)
     HDROP seen = nullptr;
     bool handle = true;
     window.onMessage = [&](UINT msg, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-        if (msg != WM_DROPFILES) return std::nullopt;
+        if (msg != WM_DROPFILES)
+            return std::nullopt;
         seen = reinterpret_cast<HDROP>(wParam);
-        if (!handle) return std::nullopt;
+        if (!handle)
+            return std::nullopt;
         for (UINT i = 0; i < DragQueryFile(seen, kDragQueryCount, nullptr, 0); ++i) {
             std::wstring path(DragQueryFile(seen, i, nullptr, 0), L'\0');
             DragQueryFile(seen, i, path.data(), static_cast<UINT>(path.size() + 1));
@@ -107,7 +109,8 @@ TEST(TrayIconTest, ClicksArriveAsTheCallbackMessageWithOrWithoutATrayHost)
     ProbeWindow window;
     std::vector<std::pair<WPARAM, LPARAM>> events;
     window.onMessage = [&](UINT msg, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-        if (msg == WM_USER + 1001) events.emplace_back(wParam, lParam);
+        if (msg == WM_USER + 1001)
+            events.emplace_back(wParam, lParam);
         return std::nullopt;
     };
     const HWND hwnd = window.Create(nullptr, L"tray owner", WS_POPUP, 0);

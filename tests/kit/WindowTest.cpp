@@ -111,10 +111,12 @@ TEST(ModalWindowTest, ShowModalReturnsTheCodeGivenToCloseAndTheWindowMayDeleteIt
     auto* dialog = new GalleryWindow;
     bool ownerDisabled = false;
     dialog->onClick = [&](GalleryWindow& self, TNotifyUI& msg) {
-        if (msg.pSender->GetName() == L"closeBtn") self.Close(1);
+        if (msg.pSender->GetName() == L"closeBtn")
+            self.Close(1);
     };
     dialog->custom = [&](UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (msg != WM_TIMER) return std::nullopt;
+        if (msg != WM_TIMER)
+            return std::nullopt;
         KillTimer(dialog->GetHWND(), 1);
         ownerDisabled = !IsWindowEnabled(ownerHwnd);
         dialog->GetPaintManager().UpdateLayout();
@@ -139,7 +141,8 @@ TEST(ModalWindowTest, EscapeClosesWithCancel)
 {
     GalleryWindow dialog;
     dialog.custom = [&](UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (msg != WM_TIMER) return std::nullopt;
+        if (msg != WM_TIMER)
+            return std::nullopt;
         KillTimer(dialog.GetHWND(), 1);
         SimulateKey(dialog.GetHWND(), VK_ESCAPE, L"\x1b");
         return 0;
@@ -157,7 +160,8 @@ public:
 TEST(WindowBuildTest, CustomTagsComeFromCreateControl)
 {
     GalleryWindow window;
-    window.layout = L"<Window size=\"200,100\"><VerticalLayout><Fancy name=\"f\"/><Nothing name=\"n\"/></VerticalLayout></Window>";
+    window.layout =
+        L"<Window size=\"200,100\"><VerticalLayout><Fancy name=\"f\"/><Nothing name=\"n\"/></VerticalLayout></Window>";
     std::vector<std::wstring> asked;
     window.factory = [&](std::wstring_view name) -> CControlUI* {
         asked.emplace_back(name);

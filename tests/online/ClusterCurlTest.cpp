@@ -61,7 +61,8 @@ TEST_F(ClusterCurlTest, HttpErrorsBecomeTheStatusWithTheLibrarySuccessTextAndThe
         EXPECT_EQ(result.code, c.status);
         EXPECT_EQ(result.message, curl_easy_strerror(CURLE_OK));
         EXPECT_THAT(reply, HasSubstr("<h1>" + std::to_string(c.status)));
-        EXPECT_THAT(diagnostics, HasSubstr("[curl send msg error: pRes=No error, lResCode=" + std::to_string(c.status)));
+        EXPECT_THAT(diagnostics,
+                    HasSubstr("[curl send msg error: pRes=No error, lResCode=" + std::to_string(c.status)));
     }
 }
 

@@ -39,8 +39,7 @@ TEST(CrashHandlerTest, CrashWritesTheReportBesideTheProgramAndTheFreshStartShows
         int exitCode = 0;
 
         ASSERT_TRUE(platform::RunProcessAndWait(QuotedCommandLine(AnsiToWide(program.string()),
-                                                                  AnsiToWide(dir.path().string()),
-                                                                  AnsiToWide(c.mode)),
+                                                                  AnsiToWide(dir.path().string()), AnsiToWide(c.mode)),
                                                 exitCode)
                         .started());
 

@@ -6,7 +6,8 @@
 
 TEST(DebugPrintTest, WrapsOneFormattedLineInBrackets)
 {
-    EXPECT_EQ(StandardErrorOf([] { DebugPrint("rename error lasterror=[%d]", 21); }), "[rename error lasterror=[21]]\n");
+    EXPECT_EQ(StandardErrorOf([] { DebugPrint("rename error lasterror=[%d]", 21); }),
+              "[rename error lasterror=[21]]\n");
 }
 
 TEST(DebugPrintTest, CutsLongTextAt1023Bytes)

@@ -225,7 +225,8 @@ TEST(DownloadFileTlsTest, ASelfSignedServerIsRefusedAndNothingKept)
     ClusterCurl client;
     client.SetTimeouts(5, 30);
 
-    const CurlResult result = client.downloadFile(server.BaseUrl() + "/pack/Update.zip", folder.path().string(), "Update.zip");
+    const CurlResult result =
+        client.downloadFile(server.BaseUrl() + "/pack/Update.zip", folder.path().string(), "Update.zip");
 
     EXPECT_EQ(result.code, CURLE_PEER_FAILED_VERIFICATION);
     EXPECT_TRUE(fs::is_empty(folder.path()));

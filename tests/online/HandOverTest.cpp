@@ -3,10 +3,10 @@
 #include "FileUtils.h"
 #include "LocalHttpServer.h"
 #include "OnlineTestEnvironment.h"
+#include "PrivatePlaces.h"
 #include "Process.h"
 #include "ProductKey.h"
 #include "Profile.h"
-#include "PrivatePlaces.h"
 #include "ProgramFiles.h"
 #include "SpecialFolders.h"
 #include "StringUtils.h"
@@ -68,7 +68,8 @@ TEST_F(HandOverTest, PrivateCopyIsStartedWithItsPathAndTheProgramFolder)
 
     const fs::path record = programDir / "updater-argv.txt";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(record); })) << "the updater was not started";
-    EXPECT_EQ(LinesOf(ReadTextFile(record)), (std::vector<std::string>{WideToAnsi(privateUpdater), programDir.string()}));
+    EXPECT_EQ(LinesOf(ReadTextFile(record)),
+              (std::vector<std::string>{WideToAnsi(privateUpdater), programDir.string()}));
     EXPECT_EQ(ReadTextFile(privateFolder / "libduikit.so"), "kit library bytes");
     EXPECT_EQ(ReadTextFile(privateFolder / "Update.exe"), ReadTextFile(STAND_IN_UPDATER_PATH));
     EXPECT_FALSE(fs::exists(privateFolder / "stale.txt"));
@@ -121,7 +122,8 @@ TEST_F(HandOverTest, AVelaUpdateFolderPlantedInTheSharedTemporaryFolderIsNeverUs
 // (StartUpdateThread is false) and the package goes after its third failure.
 TEST_F(HandOverTest, AFailedHandOverLetsTheConverterStartAndTheThirdRemovesThePackage)
 {
-    const fs::path privateFallback = WideToAnsi(platform::GetTemporaryFolder()) + "pictavo-" + std::to_string(geteuid());
+    const fs::path privateFallback =
+        WideToAnsi(platform::GetTemporaryFolder()) + "pictavo-" + std::to_string(geteuid());
     const struct {
         const char* trap;
         std::function<void()> arrange;
@@ -157,9 +159,10 @@ TEST_F(HandOverTest, AFailedHandOverLetsTheConverterStartAndTheThirdRemovesThePa
         }
         EXPECT_FALSE(fs::exists(staging)) << "the package stayed after three failures";
         const auto lines = log.NewLines();
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& line) { return line.find("升级程序未能接手") != std::string::npos; }),
-                  3);
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("升级程序未能接手") != std::string::npos; }),
+            3);
         fs::remove(programDir / "updater-argv.txt");
         if (fs::exists(privateFallback)) {
             ASSERT_EQ(chown(privateFallback.c_str(), 0, 0), 0);

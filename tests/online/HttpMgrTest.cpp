@@ -118,21 +118,21 @@ TEST_F(VersionQueryTest, RepliesAndTheirLogLines)
     const std::string parseError = "json parse error ret=";
     const struct {
         const char* name;
-        std::string reply;        // empty: the server's own reply
-        std::string query;        // added to the address
-        std::wstring version;     // expected; "kept" means the caller's value stayed
+        std::string reply;     // empty: the server's own reply
+        std::string query;     // added to the address
+        std::wstring version;  // expected; "kept" means the caller's value stayed
         std::wstring packUrl;
-        std::string logPrefix;    // empty: nothing logged
+        std::string logPrefix;  // empty: nothing logged
     } cases[] = {
         {"a usable reply", "", "", L"1.0.0.3", AnsiToWide(server.BaseUrl() + "/pack/Update.zip"), ""},
-        {"success false", R"({"success":false,"errmsg":"busy","result":{"version":"9.9.9.9"}})", "", L"kept",
-         L"kept", anomaly},
+        {"success false", R"({"success":false,"errmsg":"busy","result":{"version":"9.9.9.9"}})", "", L"kept", L"kept",
+         anomaly},
         {"no errmsg", R"({"success":true,"result":{"version":"9.9.9.9"}})", "", L"kept", L"kept", anomaly},
         {"success as a non-empty text", R"({"success":"yes","errmsg":null,"result":{"version":"2.0.0.0"}})", "",
          L"2.0.0.0", L"kept", ""},
         {"empty result", R"({"success":true,"errmsg":"","result":{}})", "", L"kept", L"kept", ""},
-        {"version given as a number", R"({"success":true,"errmsg":"","result":{"version":2}})", "", L"kept",
-         L"kept", parseError},
+        {"version given as a number", R"({"success":true,"errmsg":"","result":{"version":2}})", "", L"kept", L"kept",
+         parseError},
         {"pack_url of the wrong type after a good version",
          R"({"success":true,"errmsg":"","result":{"version":"1.2.3.4","pack_url":[1]}})", "", L"1.2.3.4", L"kept",
          parseError},

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <vector>
 #include <functional>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

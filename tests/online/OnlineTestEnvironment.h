@@ -40,6 +40,6 @@ protected:
 constexpr int kDeadlineMs = 20000;
 
 // Waits for cond with a deadline, pumping the UI loop; fails with what.
-#define PUMP_UNTIL(cond, what)                                                                    \
-    ASSERT_TRUE(duikit::PumpMessagesUntil([&] { return static_cast<bool>(cond); }, kDeadlineMs)) \
+#define PUMP_UNTIL(cond, what)                                                                                         \
+    ASSERT_TRUE(duikit::PumpMessagesUntil([&] { return static_cast<bool>(cond); }, kDeadlineMs))                       \
         << "timed out waiting for " << what

@@ -26,10 +26,10 @@ TEST(CompareVersionTest, NumbersNotTextDecide)
     } cases[] = {
         {L"1.0.0.9", L"1.0.0.10", 1},  // as text "10" < "9"
         {L"1.0.0.10", L"1.0.0.9", -1},
-        {L"1.2.0.0", L"1.2", 0},       // missing parts count as 0
-        {L"", L"0.0.0.1", 1},          // no installed version yet
+        {L"1.2.0.0", L"1.2", 0},  // missing parts count as 0
+        {L"", L"0.0.0.1", 1},     // no installed version yet
         {L"", L"", 0},
-        {L"0.0.0.0", L"v1.2", 0},      // a leading letter reads nothing
+        {L"0.0.0.0", L"v1.2", 0},  // a leading letter reads nothing
         {L"1.0.0.3", L"1.0.0.3", 0},
         {L"2.0", L"1.9.9.9", -1},
         {L"1.0.0.3", L"1.0.x.4", -1},  // reading stops at the first mismatch: 1.0.0.0
@@ -90,15 +90,13 @@ protected:
 
     void PointVersionUrlAt(const std::string& url)
     {
-        ASSERT_TRUE(platform::WriteProfileString(L"Config", L"version_url", AnsiToWide(url), ProgramPath("config.ini")));
+        ASSERT_TRUE(
+            platform::WriteProfileString(L"Config", L"version_url", AnsiToWide(url), ProgramPath("config.ini")));
     }
 
     std::wstring ProgramPath(const char* name) const { return AnsiToWide((programDir / name).string()); }
 
-    CCheckUpdate::Options TestOptions() const
-    {
-        return {AnsiToWide(programDir.path().string()), false};
-    }
+    CCheckUpdate::Options TestOptions() const { return {AnsiToWide(programDir.path().string()), false}; }
 
     // Runs the worker as a normal start does and waits for it to end.
     void RunPhaseOne()
@@ -148,11 +146,9 @@ TEST_F(DownloadPhaseTest, NoNewerPackageLeavesNoStagingFolder)
         {"newer version without a package address", "1.0.0.2",
          R"({"success":true,"errmsg":"","result":{"version":"1.0.0.4"}})", ""},
         {"package address answers 404", "1.0.0.2",
-         R"({"success":true,"errmsg":"","result":{"version":"1.0.0.4","pack_url":")" + base + R"(/x?mode=404"}})",
-         ""},
+         R"({"success":true,"errmsg":"","result":{"version":"1.0.0.4","pack_url":")" + base + R"(/x?mode=404"}})", ""},
         {"package cut off halfway", "1.0.0.2",
-         R"({"success":true,"errmsg":"","result":{"version":"1.0.0.4","pack_url":")" + base +
-             R"(/x?mode=truncated"}})",
+         R"({"success":true,"errmsg":"","result":{"version":"1.0.0.4","pack_url":")" + base + R"(/x?mode=truncated"}})",
          ""},
     };
     for (const auto& c : cases) {

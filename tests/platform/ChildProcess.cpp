@@ -54,7 +54,7 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds dead
             return line;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        pollfd ready {m_output, POLLIN, 0};
+        pollfd ready{m_output, POLLIN, 0};
         if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
             return std::nullopt;
         char buffer[256];

@@ -81,13 +81,13 @@ TEST(QuoteArgument, SplitsBackToTheSameArgument)
 {
     for (const std::wstring& arg : kNastyArguments) {
         SCOPED_TRACE(arg);
-        EXPECT_EQ(SplitCommandLine(L"prog " + QuoteArgument(arg)), (Args {L"prog", arg}));
+        EXPECT_EQ(SplitCommandLine(L"prog " + QuoteArgument(arg)), (Args{L"prog", arg}));
     }
 }
 
 TEST(QuoteArgument, AllArgumentsInOneLineKeepTheirBoundaries)
 {
-    Args expected {L"prog"};
+    Args expected{L"prog"};
     std::wstring line = L"prog";
     for (const std::wstring& arg : kNastyArguments) {
         line += L" " + QuoteArgument(arg);
@@ -103,7 +103,7 @@ TEST(QuoteProgramName, KeepsBackslashesLiteral)
         SCOPED_TRACE(program);
         const std::optional<std::wstring> token = QuoteProgramName(program);
         ASSERT_TRUE(token);
-        EXPECT_EQ(SplitCommandLine(*token + L" " + QuoteArgument(L"x")), (Args {program, L"x"}));
+        EXPECT_EQ(SplitCommandLine(*token + L" " + QuoteArgument(L"x")), (Args{program, L"x"}));
     }
 }
 

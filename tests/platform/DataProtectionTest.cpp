@@ -30,10 +30,7 @@ mode_t PermissionsOf(const fs::path& path)
 // of its own, so nothing depends on the machine the tests run on.
 class DataProtectionTest : public ::testing::Test {
 protected:
-    DataProtectionTest()
-    {
-        WriteTextFile(m_temp / "machine-id", "0123456789abcdef0123456789abcdef\n");
-    }
+    DataProtectionTest() { WriteTextFile(m_temp / "machine-id", "0123456789abcdef0123456789abcdef\n"); }
 
     fs::path SecretFolder() const { return m_temp / "data/pictavo-protect"; }
     fs::path SecretFile() const { return SecretFolder() / "secret"; }
@@ -42,19 +39,14 @@ protected:
     void BecomeUser(const std::string& name) { m_dataHome.Set((m_temp / name).string()); }
 
     TempDir m_temp;
-    EnvironmentScope m_dataHome {"XDG_DATA_HOME", (m_temp / "data").string()};
-    EnvironmentScope m_machineId {"PICTAVO_MACHINE_ID_FILE", (m_temp / "machine-id").string()};
+    EnvironmentScope m_dataHome{"XDG_DATA_HOME", (m_temp / "data").string()};
+    EnvironmentScope m_machineId{"PICTAVO_MACHINE_ID_FILE", (m_temp / "machine-id").string()};
 };
 
 TEST_F(DataProtectionTest, RoundTripsAnyBytes)
 {
     const std::string plains[] = {
-        "",
-        "k",
-        "sign-in key 7f3a",
-        std::string("\0\x01\xFF\x80zero inside", 15),
-        "签名密钥",
-        std::string(10000, 'x'),
+        "", "k", "sign-in key 7f3a", std::string("\0\x01\xFF\x80zero inside", 15), "签名密钥", std::string(10000, 'x'),
     };
     for (const std::string& plain : plains) {
         SCOPED_TRACE(plain.size());
@@ -142,12 +134,8 @@ TEST_F(DataProtectionTest, TellsSealedBytesFromPlainOnes)
         std::string bytes;
         bool sealed;
     } cases[] = {
-        {*blob, true},
-        {blob->substr(0, 4), true},
-        {blob->substr(0, 3), false},
-        {"", false},
-        {"plain sign-in key", false},
-        {"PVP", false},
+        {*blob, true}, {blob->substr(0, 4), true},   {blob->substr(0, 3), false},
+        {"", false},   {"plain sign-in key", false}, {"PVP", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

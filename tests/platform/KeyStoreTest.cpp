@@ -190,10 +190,27 @@ TEST_F(KeyStoreTest, HostileNamesStayInsideTheRoot)
     HKEY software = Create(L"SOFTWARE");
     ASSERT_EQ(RegSetString(software, L"own", L"value of SOFTWARE"), ERROR_SUCCESS);
     const std::wstring names[] = {
-        L"..", L".", L"...", L"../../escape", L"/etc/passwd", L"a/b", L"%2E%2E", L"%",
-        L".values", L".values.lock", L".values.tmp", L".deleted", L"~", L"x~0123456789abcdef",
-        L"tab\there", L"new\nline", std::wstring(L"nul\0inside", 10), L"\x7F",
-        std::wstring(254, L'图') + L"a", std::wstring(254, L'图') + L"b", std::wstring(255, L'/'),
+        L"..",
+        L".",
+        L"...",
+        L"../../escape",
+        L"/etc/passwd",
+        L"a/b",
+        L"%2E%2E",
+        L"%",
+        L".values",
+        L".values.lock",
+        L".values.tmp",
+        L".deleted",
+        L"~",
+        L"x~0123456789abcdef",
+        L"tab\there",
+        L"new\nline",
+        std::wstring(L"nul\0inside", 10),
+        L"\x7F",
+        std::wstring(254, L'图') + L"a",
+        std::wstring(254, L'图') + L"b",
+        std::wstring(255, L'/'),
     };
     for (size_t i = 0; i < std::size(names); ++i) {
         HKEY key = Create(L"SOFTWARE\\" + names[i]);

@@ -25,7 +25,6 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
     char ignored;
-    while (read(STDIN_FILENO, &ignored, 1) > 0) {
-    }
+    while (read(STDIN_FILENO, &ignored, 1) > 0) {}
     return 0;
 }

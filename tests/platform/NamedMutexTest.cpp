@@ -2,8 +2,8 @@
 
 #include "ChildProcess.h"
 #include "CommandLine.h"
-#include "Process.h"
 #include "EnvironmentScope.h"
+#include "Process.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ const std::wstring kConverterLock = L"{DD66664D-F1A0-47F4-8410-8151D33EA782}";
 // Holds the mutex in another process and reports what that process got.
 std::string HoldInOtherProcess(std::unique_ptr<ChildProcess>& holder, const std::string& name)
 {
-    holder = std::make_unique<ChildProcess>(std::vector<std::string> {NAMED_MUTEX_HOLDER, name});
+    holder = std::make_unique<ChildProcess>(std::vector<std::string>{NAMED_MUTEX_HOLDER, name});
     return holder->ReadLine().value_or("no answer");
 }
 
@@ -40,7 +40,7 @@ protected:
     fs::path RuntimeFolder() const { return m_temp / "runtime/pictavo"; }
 
     TempDir m_temp;
-    EnvironmentScope m_runtime {"XDG_RUNTIME_DIR", (m_temp / "runtime").string()};
+    EnvironmentScope m_runtime{"XDG_RUNTIME_DIR", (m_temp / "runtime").string()};
 };
 
 TEST_F(NamedMutexTest, AnotherProcessHoldingItMakesItExistUntilThatProcessDies)

@@ -1,5 +1,5 @@
-#include "ModulePath.h"
 #include "OsVersion.h"
+#include "ModulePath.h"
 
 #include "TempDir.h"
 #include "TextEncoding.h"

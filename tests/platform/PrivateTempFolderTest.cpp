@@ -71,8 +71,7 @@ TEST(PrivateTempFolderTest, OnlyAFolderOfOursAloneIsUsed)
             struct stat status {};
             ASSERT_EQ(lstat(place.c_str(), &status), 0);
             EXPECT_EQ(status.st_mode & 07777, 0700u);
-        }
-        else {
+        } else {
             EXPECT_EQ(folder, "");
         }
         fs::remove_all(session);

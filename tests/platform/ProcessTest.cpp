@@ -91,13 +91,14 @@ TEST_F(ProcessTest, RunAndWaitGivesTheExitCode)
 
 TEST_F(ProcessTest, ArgumentsArriveExactlyAsQuoted)
 {
-    const std::wstring arguments[] = {L"", L"a b", L"tab\there", LR"(a"b)", LR"(a\)", LR"(\\server\share\)", L"照片 1.png"};
+    const std::wstring arguments[] = {L"",          L"a b", L"tab\there", LR"(a"b)", LR"(a\)", LR"(\\server\share\)",
+                                      L"照片 1.png"};
     for (const std::wstring& argument : arguments) {
         SCOPED_TRACE(argument);
         EnvironmentScope expected("EXPECTED", platform::WideToUtf8(argument));
         int exitCode = -1;
-        const std::wstring line = ShellLine(LR"([ $# -eq 1 ] && [ "$1" = "$EXPECTED" ])") + L" sh " +
-                                  platform::QuoteArgument(argument);
+        const std::wstring line =
+            ShellLine(LR"([ $# -eq 1 ] && [ "$1" = "$EXPECTED" ])") + L" sh " + platform::QuoteArgument(argument);
         ASSERT_TRUE(RunProcessAndWait(line, exitCode).started());
         EXPECT_EQ(exitCode, 0);
     }
@@ -227,8 +228,8 @@ TEST_F(ProcessTest, ProgramsKeepTheirNameWhenTheirFileIsDeleted)
     EXPECT_FALSE(FindProcessByExeName(Wide(Named("Odd"))));
 
     const auto snapshot = platform::SnapshotProcesses();
-    EXPECT_TRUE(std::is_sorted(snapshot.begin(), snapshot.end(),
-                               [](const auto& a, const auto& b) { return a.pid < b.pid; }));
+    EXPECT_TRUE(
+        std::is_sorted(snapshot.begin(), snapshot.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; }));
     const auto entry = std::find_if(snapshot.begin(), snapshot.end(), [&](const auto& e) { return e.pid == replaced; });
     ASSERT_NE(entry, snapshot.end());
     EXPECT_EQ(entry->exeName, Named("Replaced"));

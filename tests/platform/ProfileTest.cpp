@@ -69,8 +69,8 @@ TEST_F(ProfileTest, KeepsAtMostBufferCharsMinusOne)
         size_t bufferChars;
         std::wstring expected;
     } cases[] = {
-        {L"k", 7, L"abcdef"}, {L"k", 6, L"abcde"}, {L"k", 1, L""},     {L"k", 0, L""},
-        {L"missing", 4, L"def"}, {L"missing", 0, L""},
+        {L"k", 7, L"abcdef"}, {L"k", 6, L"abcde"},     {L"k", 1, L""},
+        {L"k", 0, L""},       {L"missing", 4, L"def"}, {L"missing", 0, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << WideToUtf8(c.key) << " in " << c.bufferChars);
@@ -85,10 +85,14 @@ TEST_F(ProfileTest, ParsesIntegersAsWindowsDoes)
         int expected;
         const char* why;
     } cases[] = {
-        {"n= 42", 42, "leading space"},          {"n=\t 42", 42, "leading tab"},
-        {"n=-7x", -7, "stops at the first non-digit"}, {"n=+3", 3, "plus sign"},
-        {"n=abc", 0, "no digits"},               {"n=", 0, "empty value is 0, not the default"},
-        {"n=\"12\"", 12, "quotes stripped first"}, {"n=- 5", 0, "a sign must touch its digits"},
+        {"n= 42", 42, "leading space"},
+        {"n=\t 42", 42, "leading tab"},
+        {"n=-7x", -7, "stops at the first non-digit"},
+        {"n=+3", 3, "plus sign"},
+        {"n=abc", 0, "no digits"},
+        {"n=", 0, "empty value is 0, not the default"},
+        {"n=\"12\"", 12, "quotes stripped first"},
+        {"n=- 5", 0, "a sign must touch its digits"},
         {"n=4294967297", 1, "digits beyond 32 bits wrap"},
         {"x=1", 99, "missing key gives the default"},
     };
@@ -101,16 +105,15 @@ TEST_F(ProfileTest, ParsesIntegersAsWindowsDoes)
 
 TEST_F(ProfileTest, WritesChangeOnlyWhatTheyMust)
 {
-    const std::string settings =
-        "; Pictavo settings\n"
-        "[CONFIG]\n"
-        "LogLevel=1\n"
-        "; where converted images go\n"
-        "out_dir = /old\n"
-        "\n"
-        "; identity\n"
-        "[MACHINE]\n"
-        "MachineId=abc\n";
+    const std::string settings = "; Pictavo settings\n"
+                                 "[CONFIG]\n"
+                                 "LogLevel=1\n"
+                                 "; where converted images go\n"
+                                 "out_dir = /old\n"
+                                 "\n"
+                                 "; identity\n"
+                                 "[MACHINE]\n"
+                                 "MachineId=abc\n";
     const struct {
         std::string before;
         std::wstring section, key, value;
@@ -125,10 +128,10 @@ TEST_F(ProfileTest, WritesChangeOnlyWhatTheyMust)
          "; Pictavo settings\n[CONFIG]\nLogLevel=1\n; where converted images go\nout_dir = /old\n"
          "version=1.0.0.2\n\n; identity\n[MACHINE]\nMachineId=abc\n",
          "a new key follows the section's last key"},
-        {settings, L"Update", L"version", L"2",
-         settings + "\n[Update]\nversion=2\n", "a new section goes at the end"},
-        {settings, L"machine", L"machineId", L"", "; Pictavo settings\n[CONFIG]\nLogLevel=1\n; where converted images go\n"
-                                                 "out_dir = /old\n\n; identity\n[MACHINE]\nMachineId=\n",
+        {settings, L"Update", L"version", L"2", settings + "\n[Update]\nversion=2\n", "a new section goes at the end"},
+        {settings, L"machine", L"machineId", L"",
+         "; Pictavo settings\n[CONFIG]\nLogLevel=1\n; where converted images go\n"
+         "out_dir = /old\n\n; identity\n[MACHINE]\nMachineId=\n",
          "an empty value writes key="},
         {"", L"Config", L"key", L"", "[Config]\nkey=\n", "a new file gets section and key"},
         {"[A]\r\nx=1\r\n", L"A", L"y", L"2", "[A]\r\nx=1\r\ny=2\r\n", "CR LF files stay CR LF"},
@@ -166,7 +169,11 @@ TEST_F(ProfileTest, RefusesTextThatWouldBreakTheFile)
     } cases[] = {
         {L"A", L"x", L"1\n[Evil]\ny=2", "line feed in a value"},
         {L"A", L"x", L"1\r", "carriage return in a value"},
-        {L"A", L"x", std::wstring(L"1\0" L"2", 3), "NUL in a value"},
+        {L"A", L"x",
+         std::wstring(L"1\0"
+                      L"2",
+                      3),
+         "NUL in a value"},
         {L"A", L"x=y", L"1", "= in a key"},
         {L"A", L" [y", L"1", "key that would read as a section"},
         {L"A", L";y", L"1", "key that would read as a comment"},

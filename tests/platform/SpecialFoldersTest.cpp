@@ -20,9 +20,9 @@ protected:
 
     TempDir m_temp;
     const std::string m_home = (m_temp / "home").string();
-    EnvironmentScope m_homeVariable {"HOME", m_home};
-    EnvironmentScope m_config {"XDG_CONFIG_HOME", (m_temp / "config").string()};
-    EnvironmentScope m_data {"XDG_DATA_HOME", "/srv/data"};
+    EnvironmentScope m_homeVariable{"HOME", m_home};
+    EnvironmentScope m_config{"XDG_CONFIG_HOME", (m_temp / "config").string()};
+    EnvironmentScope m_data{"XDG_DATA_HOME", "/srv/data"};
 };
 
 TEST_F(SpecialFoldersTest, TemporaryFolderEndsWithASlash)
@@ -50,11 +50,8 @@ TEST_F(SpecialFoldersTest, UserDataFolderFollowsXdgDataHome)
         const char* value;  // nullptr = unset
         std::wstring folder;
     } cases[] = {
-        {"/srv/data", L"/srv/data"},
-        {"/srv/data/", L"/srv/data"},
-        {"relative/data", Home("/.local/share")},
-        {"", Home("/.local/share")},
-        {nullptr, Home("/.local/share")},
+        {"/srv/data", L"/srv/data"}, {"/srv/data/", L"/srv/data"},     {"relative/data", Home("/.local/share")},
+        {"", Home("/.local/share")}, {nullptr, Home("/.local/share")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "unset");
@@ -71,8 +68,7 @@ TEST_F(SpecialFoldersTest, DesktopAndDocumentsComeFromUserDirs)
         std::wstring desktop, documents;
     } cases[] = {
         {"no-file", "", Home("/Desktop"), Home("/Documents")},
-        {"home-relative",
-         "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n",
+        {"home-relative", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n",
          Home("/Schreibtisch"), Home("/文档")},
         {"absolute-with-trailing-slash", "XDG_DESKTOP_DIR=\"/srv/desk/\"\n", L"/srv/desk", Home("/Documents")},
         {"commented-out", "# XDG_DESKTOP_DIR=\"/wrong\"\n", Home("/Desktop"), Home("/Documents")},
@@ -80,7 +76,8 @@ TEST_F(SpecialFoldersTest, DesktopAndDocumentsComeFromUserDirs)
         {"unquoted", "XDG_DESKTOP_DIR=$HOME/desk\n", Home("/Desktop"), Home("/Documents")},
         {"home-prefix-only", "XDG_DESKTOP_DIR=\"$HOMEX/desk\"\n", Home("/Desktop"), Home("/Documents")},
         {"home-itself", "XDG_DESKTOP_DIR=\"$HOME\"\n", Home(), Home("/Documents")},
-        {"shell-escapes", "XDG_DESKTOP_DIR=\"$HOME/My \\\"Desk\\\" \\$1\"\n", Home("/My \"Desk\" $1"), Home("/Documents")},
+        {"shell-escapes", "XDG_DESKTOP_DIR=\"$HOME/My \\\"Desk\\\" \\$1\"\n", Home("/My \"Desk\" $1"),
+         Home("/Documents")},
         {"last-one-wins", "XDG_DESKTOP_DIR=\"$HOME/a\"\nXDG_DESKTOP_DIR=\"$HOME/b\"\n", Home("/b"), Home("/Documents")},
         {"longer-key", "XDG_DESKTOP_DIR_OLD=\"/old\"\n", Home("/Desktop"), Home("/Documents")},
         {"spaces-around", "  XDG_DOCUMENTS_DIR = \"/srv/docs\"\n", Home("/Desktop"), L"/srv/docs"},
@@ -134,8 +131,8 @@ std::optional<InstallFolders> InstallFoldersOfAnOrdinaryUser()
     const size_t newline = text.find('\n');
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || newline == std::string::npos)
         return std::nullopt;
-    return InstallFolders {Utf8ToWide(text.substr(0, newline)),
-                           Utf8ToWide(text.substr(newline + 1, text.size() - newline - 2))};
+    return InstallFolders{Utf8ToWide(text.substr(0, newline)),
+                          Utf8ToWide(text.substr(newline + 1, text.size() - newline - 2))};
 }
 
 TEST_F(SpecialFoldersTest, InstallFoldersDependOnWhoInstalls)

@@ -143,8 +143,9 @@ protected:
         const auto start = std::chrono::steady_clock::now();
         for (long n = 1; n <= kCalibrationWrites; ++n)
             write(n);
-        const auto perWrite = std::chrono::duration_cast<std::chrono::microseconds>(
-                                  std::chrono::steady_clock::now() - start) / kCalibrationWrites;
+        const auto perWrite =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) /
+            kCalibrationWrites;
         m_delay = std::uniform_int_distribution<int>(0, std::max(500, 3 * static_cast<int>(perWrite.count())));
     }
 
@@ -194,8 +195,7 @@ TEST_F(StoreCrashTest, KilledProfileWriterLeavesOldOrNewContent)
     if (kExpectKillsInsideWrites) {
         EXPECT_GT(killedMidWrite, 0) << "no kill landed inside a write, so nothing was tested";
     }
-    std::cout << "profile: " << last << " writes, " << killedMidWrite << " of " << kKills
-              << " kills inside a write\n";
+    std::cout << "profile: " << last << " writes, " << killedMidWrite << " of " << kKills << " kills inside a write\n";
 }
 
 TEST_F(StoreCrashTest, KilledKeyStoreWriterLeavesOldOrNewValues)

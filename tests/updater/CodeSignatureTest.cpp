@@ -97,7 +97,8 @@ TEST_F(CodeSignatureTest, TamperedUnsignedAndForeignFilesAreRefused)
     } cases[] = {
         {"good-file", good, SignatureStatus::Valid},
         {"flipped-byte-in-content", std::string(good).replace(3, 1, "X"), SignatureStatus::BadSignature},
-        {"flipped-byte-in-signature", std::string(good).replace(good.size() - 1, 1, 1, static_cast<char>(good.back() ^ 1)),
+        {"flipped-byte-in-signature",
+         std::string(good).replace(good.size() - 1, 1, 1, static_cast<char>(good.back() ^ 1)),
          SignatureStatus::BadSignature},
         {"byte-appended-after-trailer", good + "!", SignatureStatus::Unsigned},
         {"trailer-followed-by-a-second-copy", good + good.substr(trailerStart), SignatureStatus::Unsigned},
@@ -169,7 +170,8 @@ TEST_F(CodeSignatureTest, StagedTreePassesOnlyWhenEveryProgramAndLibraryHasTheUp
     WriteTextFile(staged / "Uninst.exe", "unsigned");
     fs::create_symlink(staged / "Pictavo.exe", staged / "link.so");
     EXPECT_FALSE(VerifyStagedTree(Wide(staged), Wide(updater), rejected));
-    std::vector<std::wstring> expected = {Wide(staged / "Uninst.exe"), Wide(staged / "lib/x.DLL"), Wide(staged / "link.so")};
+    std::vector<std::wstring> expected = {Wide(staged / "Uninst.exe"), Wide(staged / "lib/x.DLL"),
+                                          Wide(staged / "link.so")};
     std::sort(rejected.begin(), rejected.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(rejected, expected);

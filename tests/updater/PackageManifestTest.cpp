@@ -1,5 +1,5 @@
-#include "FileDigest.h"
 #include "PackageManifest.h"
+#include "FileDigest.h"
 
 #include "TestSigningKey.h"
 

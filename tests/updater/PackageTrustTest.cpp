@@ -33,8 +33,8 @@ constexpr char kInstalledVersion[] = "1.0.0.6";
 struct PackedFile {
     std::string path;
     std::string bytes;
-    mode_t mode = kDataMode;      // what the manifest says
-    std::uint32_t zipMode = 0;    // what the zip says; 0: the same
+    mode_t mode = kDataMode;    // what the manifest says
+    std::uint32_t zipMode = 0;  // what the zip says; 0: the same
 };
 
 // What goes into a package: the zip's files and the manifest's list, which a
@@ -49,7 +49,10 @@ struct PackagePlan {
 
 std::string Elf(const std::string& text)
 {
-    return std::string("\x7f" "ELF", 4) + text;
+    return std::string("\x7f"
+                       "ELF",
+                       4) +
+           text;
 }
 
 std::string SignedBytes(const std::string& bytes, const std::string& pem)
@@ -180,9 +183,13 @@ TEST_F(PackageTrustTest, AHostilePackageIsRefusedAndTheInstallationStaysByteIden
         {"unsigned ELF named tool.bin, listed", addUnsignedElf("tool.bin")},
         {"unsigned ELF named helper, listed", addUnsignedElf("helper")},
         {"unsigned library beside the programs, not listed",
-         [](PackagePlan& plan) { plan.zipped.push_back({"libminizip.so.1", Elf("loaded first"), kProgramMode}); }},
+         [](PackagePlan& plan) {
+             plan.zipped.push_back({"libminizip.so.1", Elf("loaded first"), kProgramMode});
+         }},
         {"changed config.ini",
-         [](PackagePlan& plan) { plan.zipped.push_back({"config.ini", "[Config]\nservice_host=elsewhere\n"}); }},
+         [](PackagePlan& plan) {
+             plan.zipped.push_back({"config.ini", "[Config]\nservice_host=elsewhere\n"});
+         }},
         {"config.ini listed in the manifest",
          [](PackagePlan& plan) {
              plan.zipped.push_back({"config.ini", "[Config]\nservice_host=elsewhere\n"});
@@ -192,9 +199,14 @@ TEST_F(PackageTrustTest, AHostilePackageIsRefusedAndTheInstallationStaysByteIden
          [](PackagePlan& plan) { Named(plan.zipped, "skin/Pictavo.zip")->bytes = "PK skin BYTES"; }},
         {"changed skin zip of another size",
          [](PackagePlan& plan) { Named(plan.zipped, "skin/Pictavo.zip")->bytes = "PK other skin"; }},
-        {"extra file", [](PackagePlan& plan) { plan.zipped.push_back({"extra.txt", "not listed"}); }},
+        {"extra file",
+         [](PackagePlan& plan) {
+             plan.zipped.push_back({"extra.txt", "not listed"});
+         }},
         {"missing file",
-         [](PackagePlan& plan) { std::erase_if(plan.zipped, [](const PackedFile& f) { return f.path == "data/old.txt"; }); }},
+         [](PackagePlan& plan) {
+             std::erase_if(plan.zipped, [](const PackedFile& f) { return f.path == "data/old.txt"; });
+         }},
         {"older signed version", [](PackagePlan& plan) { plan.version = "1.0.0.5"; }},
         {"the installed version again", [](PackagePlan& plan) { plan.version = kInstalledVersion; }},
         {"manifest signed by another key", [&otherKey](PackagePlan& plan) { plan.manifestKey = otherKey; }},
@@ -202,9 +214,13 @@ TEST_F(PackageTrustTest, AHostilePackageIsRefusedAndTheInstallationStaysByteIden
         {"Uninst.exe bytes under the name Pictavo.exe",
          [](PackagePlan& plan) { Named(plan.zipped, "Pictavo.exe")->bytes = Named(plan.zipped, "Uninst.exe")->bytes; }},
         {"entry Update/update.ini",
-         [](PackagePlan& plan) { plan.zipped.push_back({"Update/update.ini", "[CONFIG]\nversion_str=9.9.9.9\n"}); }},
+         [](PackagePlan& plan) {
+             plan.zipped.push_back({"Update/update.ini", "[CONFIG]\nversion_str=9.9.9.9\n"});
+         }},
         {"entry VelaUpdate/Update.exe",
-         [](PackagePlan& plan) { plan.zipped.push_back({"VelaUpdate/Update.exe", Elf("swapped"), kProgramMode}); }},
+         [](PackagePlan& plan) {
+             plan.zipped.push_back({"VelaUpdate/Update.exe", Elf("swapped"), kProgramMode});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attack);

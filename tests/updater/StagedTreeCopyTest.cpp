@@ -1,8 +1,8 @@
 #include "StagedTreeCopy.h"
 
 #include "TempDir.h"
-#include "UpdateFixtures.h"
 #include "TreeSnapshot.h"
+#include "UpdateFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -127,8 +127,8 @@ protected:
     void StartInstalledPrograms()
     {
         for (const char* program : {"Pictavo.exe", "Uninst.exe"})
-            m_installed.push_back(std::make_unique<ChildProcess>(
-                std::vector<std::string>{(m_main / program).string()}, Environment(), m_root / "installed.out"));
+            m_installed.push_back(std::make_unique<ChildProcess>(std::vector<std::string>{(m_main / program).string()},
+                                                                 Environment(), m_root / "installed.out"));
         ASSERT_TRUE(WaitFor([this] { return CountOf(ReadIfPresent(m_record), "\n") == 2; }, 10s));
     }
 
@@ -154,10 +154,7 @@ protected:
         return {};
     }
 
-    static fs::path LogFile()
-    {
-        return fs::path(platform::WideToUtf8(PrivateLogFolder())) / "update.log";
-    }
+    static fs::path LogFile() { return fs::path(platform::WideToUtf8(PrivateLogFolder())) / "update.log"; }
 
     TempDir m_root;
     fs::path m_copyFolder = platform::WideToUtf8(PrivateUpdaterFolder());
@@ -252,25 +249,29 @@ TEST_P(UpdaterRefusalTest, LeavesTheInstallationAsItWasRemovesThePackageAndResta
 
 INSTANTIATE_TEST_SUITE_P(
     Spoiled, UpdaterRefusalTest,
-    ::testing::Values(
-        RefusalCase{"FlippedByte", true,
-                    [](const fs::path& tree, const fs::path&) {
-                        std::fstream file(tree / "Pictavo.exe", std::ios::in | std::ios::out | std::ios::binary);
-                        file.seekg(100);
-                        const char byte = static_cast<char>(file.get() ^ 0x01);
-                        file.seekp(100);
-                        file.put(byte);
-                    }},
-        RefusalCase{"OtherKey", true,
-                    [](const fs::path& tree, const fs::path&) { Sign(tree / "lib/libextra.so", MakeThrowawayKeyPem()); }},
-        RefusalCase{"UnsignedFile", true,
-                    [](const fs::path& tree, const fs::path&) { WriteNestedFile(tree / "lib/libplain.so", "unsigned"); }},
-        RefusalCase{"UnsignedUpdater", false, [](const fs::path&, const fs::path&) {}},
-        RefusalCase{"CopyFailsMidway", true,
-                    [](const fs::path& tree, const fs::path& mainFolder) {
-                        WriteNestedFile(tree / "zz.txt", "the last file copied");
-                        WriteNestedFile(mainFolder / "zz.txt/inside.txt", "a folder in its way");
-                    }}),
+    ::testing::Values(RefusalCase{"FlippedByte", true,
+                                  [](const fs::path& tree, const fs::path&) {
+                                      std::fstream file(tree / "Pictavo.exe",
+                                                        std::ios::in | std::ios::out | std::ios::binary);
+                                      file.seekg(100);
+                                      const char byte = static_cast<char>(file.get() ^ 0x01);
+                                      file.seekp(100);
+                                      file.put(byte);
+                                  }},
+                      RefusalCase{"OtherKey", true,
+                                  [](const fs::path& tree, const fs::path&) {
+                                      Sign(tree / "lib/libextra.so", MakeThrowawayKeyPem());
+                                  }},
+                      RefusalCase{"UnsignedFile", true,
+                                  [](const fs::path& tree, const fs::path&) {
+                                      WriteNestedFile(tree / "lib/libplain.so", "unsigned");
+                                  }},
+                      RefusalCase{"UnsignedUpdater", false, [](const fs::path&, const fs::path&) {}},
+                      RefusalCase{"CopyFailsMidway", true,
+                                  [](const fs::path& tree, const fs::path& mainFolder) {
+                                      WriteNestedFile(tree / "zz.txt", "the last file copied");
+                                      WriteNestedFile(mainFolder / "zz.txt/inside.txt", "a folder in its way");
+                                  }}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // The marker library writes a file when any program loads it. The control
@@ -388,7 +389,8 @@ TEST_F(UpdaterE2ETest, ASecondUpdaterHandsOverToTheFirstAndEnds)
     EXPECT_EQ(first->WaitForExit(0ms), -1) << "the first updater ended";
     // The log is written by a thread of its own: give the first updater's line time to land.
     EXPECT_TRUE(WaitFor([] { return CountOf(ReadIfPresent(LogFile()), "启动线程下载升级包") >= 1; }, 10s));
-    EXPECT_EQ(CountOf(ReadIfPresent(LogFile()), "启动线程下载升级包"), 1u) << "only the first updater starts its thread";
+    EXPECT_EQ(CountOf(ReadIfPresent(LogFile()), "启动线程下载升级包"), 1u)
+        << "only the first updater starts its thread";
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ void WriteZip(const std::filesystem::path& file, const std::vector<ZipEntrySpec>
         const zip_fileinfo info = FileInfo(spec);
         const bool encrypted = spec.password != nullptr;
         const bool raw = spec.declaredSize.has_value() || encrypted;
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(spec.data.data()), static_cast<uInt>(spec.data.size()));
+        const uLong crc =
+            crc32(0, reinterpret_cast<const Bytef*>(spec.data.data()), static_cast<uInt>(spec.data.size()));
         const int method = spec.deflate && !raw ? Z_DEFLATED : 0;
         const std::string payload = encrypted ? EncryptStored(spec.data, spec.password, crc) : spec.data;
         const std::uint64_t declaredSize = spec.declaredSize.value_or(spec.data.size());

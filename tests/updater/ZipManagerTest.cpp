@@ -117,7 +117,8 @@ TEST_F(ZipManagerTest, FileTimesComeFromDosTimeUnlessAnExtendedTimestampGivesThe
 {
     ZipEntrySpec stamped = DosEntry("stamped.txt", "t");
     // An unrelated block first, so the walk has to step over it by its size.
-    stamped.localExtra = std::string("\xfe\xca\x03\x00xyz", 7) + ExtendedTimestampBlock(0x3, {1'000'000'000, 1'100'000'000});
+    stamped.localExtra =
+        std::string("\xfe\xca\x03\x00xyz", 7) + ExtendedTimestampBlock(0x3, {1'000'000'000, 1'100'000'000});
     Build({DosEntry("dos.txt", "d"), stamped});
     CZipManager manager;
     ASSERT_TRUE(OpenInto(manager));
@@ -197,7 +198,8 @@ TEST_F(ZipManagerTest, UnzipItemByNameMatchesRawNamesIgnoringCaseAndKeepsOnlyThe
     EXPECT_EQ(ReadTextFile(m_base / "settings.ini"), "[CONFIG]");
     EXPECT_FALSE(fs::exists(m_base / "elsewhere"));
 
-    const std::string missing = StandardErrorOf([&] { EXPECT_FALSE(manager.UnzipItemByName(L"absent.txt", L"a.txt")); });
+    const std::string missing =
+        StandardErrorOf([&] { EXPECT_FALSE(manager.UnzipItemByName(L"absent.txt", L"a.txt")); });
     EXPECT_EQ(ZipLastResult(), kEntryNotFound);
     EXPECT_EQ(missing, "qelt: 查找待解压的子项失败. 错误代码：0x00000500\n");
 

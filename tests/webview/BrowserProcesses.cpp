@@ -22,7 +22,8 @@ bool ReadStat(pid_t pid, ProcStat& stat)
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // The command name may hold blanks and brackets: the fields start after the last ')'.
     const size_t close = text.rfind(')');
-    if (close == std::string::npos) return false;
+    if (close == std::string::npos)
+        return false;
     std::istringstream fields(text.substr(close + 1));
     fields >> stat.state >> stat.parent >> stat.group;
     return static_cast<bool>(fields);
@@ -34,7 +35,8 @@ std::vector<pid_t> AllPids()
     std::error_code error;
     for (const auto& entry : fs::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stoi(name));
+        if (name.find_first_not_of("0123456789") == std::string::npos)
+            pids.push_back(std::stoi(name));
     }
     return pids;
 }
@@ -59,7 +61,8 @@ std::vector<pid_t> LiveGroupMembers(pid_t group)
     std::vector<pid_t> found;
     for (pid_t pid : AllPids()) {
         ProcStat stat;
-        if (ReadStat(pid, stat) && stat.group == group && stat.state != 'Z' && stat.state != 'X') found.push_back(pid);
+        if (ReadStat(pid, stat) && stat.group == group && stat.state != 'Z' && stat.state != 'X')
+            found.push_back(pid);
     }
     return found;
 }
@@ -68,7 +71,8 @@ bool WaitForGroupEnd(pid_t group, std::chrono::milliseconds deadline)
 {
     const auto until = std::chrono::steady_clock::now() + deadline;
     while (!LiveGroupMembers(group).empty()) {
-        if (std::chrono::steady_clock::now() > until) return false;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;

@@ -12,13 +12,13 @@
 
 #include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <cstdlib>
 #include <map>
+#include <netinet/in.h>
 #include <set>
-#include <thread>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -51,7 +51,8 @@ template <const char* Name>
 jsValue Record(jsExecState es)
 {
     std::vector<std::wstring> args;
-    for (int i = 0; i < jsArgCount(es); ++i) args.emplace_back(jsToTempStringW(es, jsArg(es, i)));
+    for (int i = 0; i < jsArgCount(es); ++i)
+        args.emplace_back(jsToTempStringW(es, jsArg(es, i)));
     g_calls.emplace_back(Name, std::move(args));
     return jsUndefined();
 }
@@ -76,20 +77,25 @@ struct ViewEvents {
 
     void Attach(wkeWebView view)
     {
-        wkeOnLoadingFinish(view, [](wkeWebView, void* self, const wchar_t* url, int result, const wchar_t* reason) {
-            static_cast<ViewEvents*>(self)->loads.push_back({url, result, reason});
-            static_cast<ViewEvents*>(self)->threads.insert(std::this_thread::get_id());
-        }, this);
-        wkeOnTitleChanged(view, [](wkeWebView, void* self, const wchar_t* title) {
-            static_cast<ViewEvents*>(self)->title = title;
-        }, this);
-        wkeOnURLChanged(view, [](wkeWebView, void* self, const wchar_t* url) {
-            static_cast<ViewEvents*>(self)->url = url;
-        }, this);
-        wkeOnPaintUpdated(view, [](wkeWebView, void* self, const wkeViewImage*, int, int, int, int) {
-            ++static_cast<ViewEvents*>(self)->paints;
-            static_cast<ViewEvents*>(self)->threads.insert(std::this_thread::get_id());
-        }, this);
+        wkeOnLoadingFinish(
+            view,
+            [](wkeWebView, void* self, const wchar_t* url, int result, const wchar_t* reason) {
+                static_cast<ViewEvents*>(self)->loads.push_back({url, result, reason});
+                static_cast<ViewEvents*>(self)->threads.insert(std::this_thread::get_id());
+            },
+            this);
+        wkeOnTitleChanged(
+            view, [](wkeWebView, void* self, const wchar_t* title) { static_cast<ViewEvents*>(self)->title = title; },
+            this);
+        wkeOnURLChanged(
+            view, [](wkeWebView, void* self, const wchar_t* url) { static_cast<ViewEvents*>(self)->url = url; }, this);
+        wkeOnPaintUpdated(
+            view,
+            [](wkeWebView, void* self, const wkeViewImage*, int, int, int, int) {
+                ++static_cast<ViewEvents*>(self)->paints;
+                static_cast<ViewEvents*>(self)->threads.insert(std::this_thread::get_id());
+            },
+            this);
     }
 };
 
@@ -97,20 +103,23 @@ std::vector<std::wstring> CallsOf(const std::string& name)
 {
     std::vector<std::wstring> texts;
     for (const auto& [called, args] : g_calls)
-        if (called == name) texts.insert(texts.end(), args.begin(), args.end());
+        if (called == name)
+            texts.insert(texts.end(), args.begin(), args.end());
     return texts;
 }
 
 bool HasState(const std::wstring& state)
 {
     for (const std::wstring& text : CallsOf(kState))
-        if (text == state) return true;
+        if (text == state)
+            return true;
     return false;
 }
 
 std::uint32_t PixelAt(const wkeViewImage& image, int x, int y)
 {
-    const auto* row = reinterpret_cast<const unsigned char*>(image.pixels) + static_cast<size_t>(y) * image.bytesPerLine;
+    const auto* row =
+        reinterpret_cast<const unsigned char*>(image.pixels) + static_cast<size_t>(y) * image.bytesPerLine;
     return reinterpret_cast<const std::uint32_t*>(row)[x];
 }
 
@@ -118,11 +127,15 @@ std::uint32_t PixelAt(const wkeViewImage& image, int x, int y)
 bool IsColour(std::uint32_t argb, std::uint32_t rgb)
 {
     for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((argb >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 2) return false;
+        if (std::abs(static_cast<int>((argb >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 2)
+            return false;
     return true;
 }
 
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
 
 // A port of this machine on which nothing listens (taken from the system, then let go).
 int ClosedPort()
@@ -166,7 +179,8 @@ protected:
     {
         const size_t before = events.loads.size();
         wkeLoadURLW(view, Wide(url).c_str());
-        if (!duikit::PumpMessagesUntil([&] { return events.loads.size() > before; }, kDeadlineMs)) return {};
+        if (!duikit::PumpMessagesUntil([&] { return events.loads.size() > before; }, kDeadlineMs))
+            return {};
         return events.loads.back();
     }
     static bool Until(const std::function<bool()>& done) { return duikit::PumpMessagesUntil(done, kDeadlineMs); }
@@ -187,7 +201,9 @@ TEST_F(WebViewPluginTest, ALoadedPageReportsSuccessTitleAndUrlPaintsAndCallsBoun
     EXPECT_EQ(events.url, Wide(url));
 
     ASSERT_TRUE(Until([&] { return CallsOf(kThree).size() == 3; }));
-    EXPECT_EQ(std::count_if(g_calls.begin(), g_calls.end(), [](const auto& c) { return c.first == kZero && c.second.empty(); }), 1);
+    EXPECT_EQ(std::count_if(g_calls.begin(), g_calls.end(),
+                            [](const auto& c) { return c.first == kZero && c.second.empty(); }),
+              1);
     EXPECT_EQ(CallsOf(kOne), std::vector<std::wstring>{L"你好，世界"});
     EXPECT_EQ(CallsOf(kThree), (std::vector<std::wstring>{L"一", L"two", L"三"}));
 

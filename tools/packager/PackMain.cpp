@@ -13,7 +13,8 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
-constexpr char kUsage[] = "usage: pictavo-pack --key <private-key.pem> --version <version> --output <Update.zip> <build tree>\n";
+constexpr char kUsage[] =
+    "usage: pictavo-pack --key <private-key.pem> --version <version> --output <Update.zip> <build tree>\n";
 
 }  // namespace
 

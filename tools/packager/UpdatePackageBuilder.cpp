@@ -66,7 +66,8 @@ bool IsExecutableInTree(const fs::path& file)
 {
     std::error_code error;
     const fs::perms perms = fs::status(file, error).permissions();
-    return !error && (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
+    return !error &&
+           (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
 }
 
 // Seconds are kept in two-second steps and years from 1980 on, as the format has it.
@@ -140,7 +141,8 @@ PackResult WriteEntries(zipFile zip, const fs::path& tree, const std::vector<std
     }
     // The manifest comes first, so the updater finds it without walking the package.
     std::string signedManifest;
-    if (const SignStatus status = SignBytes(ComposeManifest(manifest), pem, signedManifest); status != SignStatus::Signed)
+    if (const SignStatus status = SignBytes(ComposeManifest(manifest), pem, signedManifest);
+        status != SignStatus::Signed)
         return {status == SignStatus::BadKey ? PackStatus::BadKey : PackStatus::SignFailed, kManifestEntryName};
     if (!AddEntry(zip, kManifestEntryName, kDataMode, signedManifest))
         return {PackStatus::WriteFailed, kManifestEntryName};

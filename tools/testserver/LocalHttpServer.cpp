@@ -20,11 +20,16 @@ constexpr size_t kChunkBytes = 64 * 1024;
 std::string StatusText(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -217,8 +222,7 @@ void LocalHttpServer::Answer(ServerConnection& connection, const ReceivedRequest
         if (!connection.WriteAll(Head(200, "application/octet-stream", -1)))
             return;
         const std::string chunk = PatternBytes(kChunkBytes);
-        while (!m_stopping && connection.WriteAll(chunk)) {
-        }
+        while (!m_stopping && connection.WriteAll(chunk)) {}
         return;
     }
 
@@ -252,7 +256,8 @@ void LocalHttpServer::Answer(ServerConnection& connection, const ReceivedRequest
         const std::string bytes = PatternBytes(static_cast<size_t>(request.QueryNumber("count", 0)));
         const bool announce = request.QueryNumber("announce", 1) != 0;
         const auto delay = std::chrono::milliseconds(request.QueryNumber("delay_ms", 0));
-        if (!connection.WriteAll(Head(200, "application/octet-stream", announce ? static_cast<long>(bytes.size()) : -1)))
+        if (!connection.WriteAll(
+                Head(200, "application/octet-stream", announce ? static_cast<long>(bytes.size()) : -1)))
             return;
         for (size_t sent = 0; sent < bytes.size(); sent += kChunkBytes) {
             if (m_stopping || !connection.WriteAll(std::string_view(bytes).substr(sent, kChunkBytes)))

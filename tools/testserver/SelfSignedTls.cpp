@@ -12,9 +12,15 @@ namespace {
 
 constexpr long kValiditySeconds = 24L * 60 * 60;
 
-struct KeyFree { void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); } };
-struct CertificateFree { void operator()(X509* certificate) const { X509_free(certificate); } };
-struct ExtensionFree { void operator()(X509_EXTENSION* extension) const { X509_EXTENSION_free(extension); } };
+struct KeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct CertificateFree {
+    void operator()(X509* certificate) const { X509_free(certificate); }
+};
+struct ExtensionFree {
+    void operator()(X509_EXTENSION* extension) const { X509_EXTENSION_free(extension); }
+};
 
 std::unique_ptr<X509, CertificateFree> MakeCertificate(EVP_PKEY* key)
 {
@@ -28,7 +34,8 @@ std::unique_ptr<X509, CertificateFree> MakeCertificate(EVP_PKEY* key)
     X509_gmtime_adj(X509_getm_notAfter(cert), kValiditySeconds);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(cert, name);
     // Names the address the tests connect to, so only the missing trust is wrong.
     std::unique_ptr<X509_EXTENSION, ExtensionFree> altName(
@@ -53,7 +60,8 @@ SelfSignedTls::SelfSignedTls()
     m_context = SSL_CTX_new(TLS_server_method());
     if (!m_context)
         return;
-    if (SSL_CTX_use_certificate(m_context, certificate.get()) != 1 || SSL_CTX_use_PrivateKey(m_context, key.get()) != 1) {
+    if (SSL_CTX_use_certificate(m_context, certificate.get()) != 1 ||
+        SSL_CTX_use_PrivateKey(m_context, key.get()) != 1) {
         SSL_CTX_free(m_context);
         m_context = nullptr;
         return;

@@ -74,8 +74,7 @@ bool ReplaceFile(const std::string& path, std::string_view contents)
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return false;
-    const bool written = WriteAll(fd, contents) &&
-                         fchmod(fd, original.st_mode & 07777) == 0 && fsync(fd) == 0;
+    const bool written = WriteAll(fd, contents) && fchmod(fd, original.st_mode & 07777) == 0 && fsync(fd) == 0;
     if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
         return false;
@@ -99,8 +98,8 @@ bool Sign(EVP_PKEY* key, std::string_view data, SignatureBytes& signature)
     MdCtxPtr context(EVP_MD_CTX_new());
     std::size_t length = signature.size();
     return context && EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key) == 1 &&
-           EVP_DigestSign(context.get(), signature.data(), &length,
-                          reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1 &&
+           EVP_DigestSign(context.get(), signature.data(), &length, reinterpret_cast<const unsigned char*>(data.data()),
+                          data.size()) == 1 &&
            length == signature.size();
 }
 

@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr std::string_view kElfMagic("\x7f" "ELF", 4);
+constexpr std::string_view kElfMagic("\x7f"
+                                     "ELF",
+                                     4);
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 struct MdCtxFree {

@@ -96,8 +96,9 @@ std::optional<ManifestFile> ParseFileLine(std::string_view line)
 
 const ManifestFile* PackageManifest::Find(std::string_view path) const
 {
-    const auto at = std::lower_bound(files.begin(), files.end(), path,
-                                     [](const ManifestFile& file, std::string_view wanted) { return file.path < wanted; });
+    const auto at =
+        std::lower_bound(files.begin(), files.end(), path,
+                         [](const ManifestFile& file, std::string_view wanted) { return file.path < wanted; });
     return at != files.end() && at->path == path ? &*at : nullptr;
 }
 
@@ -134,7 +135,8 @@ std::string ComposeManifest(const PackageManifest& manifest)
     std::vector<const ManifestFile*> files;
     for (const ManifestFile& file : manifest.files)
         files.push_back(&file);
-    std::sort(files.begin(), files.end(), [](const ManifestFile* a, const ManifestFile* b) { return a->path < b->path; });
+    std::sort(files.begin(), files.end(),
+              [](const ManifestFile* a, const ManifestFile* b) { return a->path < b->path; });
     std::string text = std::string(kHeader) + "\n" + std::string(kVersionPrefix) + manifest.version + "\n";
     for (const ManifestFile* file : files) {
         text += file->mode == kProgramMode ? "0755 " : "0644 ";
@@ -190,7 +192,8 @@ ManifestStatus ReadSignedManifest(std::string_view signedBytes, const SignerKey&
     default:
         return ManifestStatus::Unsigned;
     }
-    const std::optional<PackageManifest> parsed = ParseManifest(signedBytes.substr(0, signedBytes.size() - kTrailerSize));
+    const std::optional<PackageManifest> parsed =
+        ParseManifest(signedBytes.substr(0, signedBytes.size() - kTrailerSize));
     if (!parsed)
         return ManifestStatus::Malformed;
     manifest = *parsed;

@@ -25,7 +25,8 @@ std::optional<SignatureTrailer> ParseTrailer(std::string_view contents)
     const std::string_view block = contents.substr(contents.size() - kTrailerSize);
     SignatureTrailer trailer;
     for (std::size_t i = 0; i < 8; ++i)
-        trailer.signedLength |= static_cast<std::uint64_t>(static_cast<unsigned char>(block[kLengthOffset + i])) << (8 * i);
+        trailer.signedLength |= static_cast<std::uint64_t>(static_cast<unsigned char>(block[kLengthOffset + i]))
+                                << (8 * i);
     if (trailer.signedLength != contents.size() - kTrailerSize)
         return std::nullopt;
     std::memcpy(trailer.signer.data(), block.data() + kKeyOffset, kSignerKeySize);

@@ -25,7 +25,8 @@ bool IsAcceptedFile(const fs::directory_entry& entry, const SignerKey& signer)
     std::error_code error;
     if (!fs::is_regular_file(entry.symlink_status(error)) || error)
         return false;
-    if (!NeedsCodeSignature(platform::Utf8ToWide(entry.path().filename().string())) && !IsElfFile(entry.path().string()))
+    if (!NeedsCodeSignature(platform::Utf8ToWide(entry.path().filename().string())) &&
+        !IsElfFile(entry.path().string()))
         return true;
     return VerifyFile(platform::Utf8ToWide(entry.path().string()), signer) == SignatureStatus::Valid;
 }

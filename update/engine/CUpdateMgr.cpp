@@ -76,8 +76,7 @@ int CUpdateMgr::DownFileThreadProc(CUpdateMgr* self)
     if (installed) {
         installer.RecordNewVersion();
         self->Succeed(paths.packageFolder);
-    }
-    else {
+    } else {
         self->Fail(paths.packageFolder);
     }
     return 0;

@@ -50,12 +50,19 @@ std::string ComposeSelfRemovalScript(pid_t updaterPid, const std::string& progra
     const std::string proc = "/proc/" + std::to_string(updaterPid);
     return "trap '' HUP\n"
            "exec </dev/null >/dev/null 2>&1\n"
-           "while [ -e " + proc + " ] && [ \"$(sed 's/.*) //' " + proc + "/stat 2>/dev/null | cut -c1)\" != Z ]; do\n"
+           "while [ -e " +
+           proc + " ] && [ \"$(sed 's/.*) //' " + proc +
+           "/stat 2>/dev/null | cut -c1)\" != Z ]; do\n"
            "  sleep 0.1\n"
            "done\n"
-           "rm -f -- " + QuoteForShell(program) + "\n"
-           "rm -rf -- " + QuoteForShell(folder) + "\n"
-           "rm -f -- " + QuoteForShell(script) + "\n";
+           "rm -f -- " +
+           QuoteForShell(program) +
+           "\n"
+           "rm -rf -- " +
+           QuoteForShell(folder) +
+           "\n"
+           "rm -f -- " +
+           QuoteForShell(script) + "\n";
 }
 
 bool StartSelfRemoval(const std::wstring& program, const std::wstring& mainFolder)

@@ -21,8 +21,7 @@ bool Exists(const fs::path& path)
 
 StagedTreeCopy::StagedTreeCopy(fs::path staged, fs::path target, fs::path backup)
     : m_staged(std::move(staged)), m_target(std::move(target)), m_backup(std::move(backup))
-{
-}
+{}
 
 bool StagedTreeCopy::Run(const std::function<bool()>& shouldStop)
 {
@@ -123,8 +122,7 @@ bool StagedTreeCopy::CopyFile(const fs::path& relative)
             return false;
         }
         m_done.push_back({Change::ReplacedFile, target, backup});
-    }
-    else {
+    } else {
         m_done.push_back({Change::AddedFile, target, {}});
     }
     fs::rename(incoming, target, error);

@@ -57,8 +57,9 @@ const wchar_t* DescribeManifestStatus(ManifestStatus status)
 bool HoldsListedFile(const PackageManifest& manifest, const std::string& folder)
 {
     const std::string prefix = folder + "/";
-    const auto at = std::lower_bound(manifest.files.begin(), manifest.files.end(), prefix,
-                                     [](const ManifestFile& file, const std::string& wanted) { return file.path < wanted; });
+    const auto at =
+        std::lower_bound(manifest.files.begin(), manifest.files.end(), prefix,
+                         [](const ManifestFile& file, const std::string& wanted) { return file.path < wanted; });
     return at != manifest.files.end() && at->path.starts_with(prefix);
 }
 
@@ -66,8 +67,7 @@ bool HoldsListedFile(const PackageManifest& manifest, const std::string& folder)
 
 UpdateInstaller::UpdateInstaller(UpdatePaths paths, std::wstring signerExecutable, ZipLimits limits)
     : m_paths(std::move(paths)), m_signerExecutable(std::move(signerExecutable)), m_limits(limits)
-{
-}
+{}
 
 bool UpdateInstaller::Install(const std::function<bool()>& shouldStop)
 {
@@ -212,7 +212,8 @@ bool UpdateInstaller::CheckSignatures()
     if (VerifyStagedTree(m_paths.staging, m_signerExecutable, rejected))
         return true;
     if (rejected.empty())
-        WriteLog(3, kSource, __LINE__, kFunction, L"%s 升级程序无有效签名 strSigner=[%s]", kFunction, m_signerExecutable);
+        WriteLog(3, kSource, __LINE__, kFunction, L"%s 升级程序无有效签名 strSigner=[%s]", kFunction,
+                 m_signerExecutable);
     for (const std::wstring& file : rejected)
         WriteLog(3, kSource, __LINE__, kFunction, L"%s 签名校验失败 strFile=[%s]", kFunction, file);
     return false;

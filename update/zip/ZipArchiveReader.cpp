@@ -88,8 +88,7 @@ std::unique_ptr<ZipArchiveReader> ZipArchiveReader::Open(const std::wstring& arc
         unzClose(file);
         return nullptr;
     }
-    return std::unique_ptr<ZipArchiveReader>(
-        new ZipArchiveReader(file, static_cast<int>(info.number_entry), password));
+    return std::unique_ptr<ZipArchiveReader>(new ZipArchiveReader(file, static_cast<int>(info.number_entry), password));
 }
 
 ZipArchiveReader::ZipArchiveReader(unzFile file, int entryCount, const char* password)
@@ -199,7 +198,8 @@ ZipResult ZipArchiveReader::Describe(int index, ZipEntry& entry)
     ZipEntry described;
     described.index = index;
     described.name = CleanEntryName(platform::Utf8ToWide(rawName));
-    SetEntryAttributes(described, static_cast<unsigned>(info.version >> 8), static_cast<std::uint32_t>(info.external_fa));
+    SetEntryAttributes(described, static_cast<unsigned>(info.version >> 8),
+                       static_cast<std::uint32_t>(info.external_fa));
     SetEntryTimesFromDos(described, ToTm(info.tmu_date));
     ApplyExtendedTimestamps(described, extra.data(), extra.size());
     described.compressedSize = info.compressed_size;
@@ -247,8 +247,8 @@ ZipResult ZipArchiveReader::Unzip(int index, const std::wstring& outputPath)
 ZipResult ZipArchiveReader::UnzipFolder(const std::string& path)
 {
     const bool absolute = path.starts_with('/');
-    std::optional<ConfinedFolder> folder = ConfinedFolder::OpenAnchor(
-        WithoutTrailingSlash(absolute ? path : m_baseFolder));
+    std::optional<ConfinedFolder> folder =
+        ConfinedFolder::OpenAnchor(WithoutTrailingSlash(absolute ? path : m_baseFolder));
     if (!folder || (!absolute && !folder->Descend(path)))
         return ZipResult::CannotOpenOrCreate;
     return ZipResult::Ok;
@@ -261,8 +261,8 @@ ZipResult ZipArchiveReader::UnzipFile(const ZipEntry& entry, const std::string& 
     const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
     const bool absolute = folderPart.starts_with('/');
 
-    std::optional<ConfinedFolder> folder = ConfinedFolder::OpenAnchor(
-        WithoutTrailingSlash(absolute ? folderPart : m_baseFolder));
+    std::optional<ConfinedFolder> folder =
+        ConfinedFolder::OpenAnchor(WithoutTrailingSlash(absolute ? folderPart : m_baseFolder));
     if (!folder || (!absolute && !folder->Descend(folderPart)))
         return ZipResult::CannotOpenOrCreate;
     UniqueFd file = folder->CreateFile(fileName, FileModeFor(entry));
@@ -295,10 +295,9 @@ ZipResult ZipArchiveReader::CheckPassword(const unz_file_info64& info)
     CloseOpenEntry();
     if (read != static_cast<int>(sizeof header))
         return ZipResult::ReadFailed;
-    const auto checkByte = static_cast<unsigned char>(
-        (info.flag & kFlagSizesAfterData) ? (info.dosDate >> 8) & 0xff : (info.crc >> 24) & 0xff);
-    return TraditionalPasswordMatches(m_password->c_str(), header, checkByte) ? ZipResult::Ok
-                                                                                : ZipResult::BadPassword;
+    const auto checkByte = static_cast<unsigned char>((info.flag & kFlagSizesAfterData) ? (info.dosDate >> 8) & 0xff
+                                                                                        : (info.crc >> 24) & 0xff);
+    return TraditionalPasswordMatches(m_password->c_str(), header, checkByte) ? ZipResult::Ok : ZipResult::BadPassword;
 }
 
 ZipResult ZipArchiveReader::CopyEntryData(const ZipEntry& entry,

@@ -14,7 +14,7 @@ constexpr std::uint32_t kZipAttrArchive = 0x20;
 // 1601, UTC). unixMode holds the permission bits of entries made on a Unix-like
 // host and 0 otherwise.
 struct ZipEntry {
-    int index = -1;  // for the pseudo-index -1: the number of entries
+    int index = -1;     // for the pseudo-index -1: the number of entries
     std::wstring name;  // cleaned: relative, "/"-separated, never leaves the base folder
     std::uint32_t attributes = 0;
     std::uint32_t unixMode = 0;

@@ -46,7 +46,6 @@ bool IsAcceptableRawEntryName(std::string_view rawName)
 std::wstring CleanEntryName(std::wstring name)
 {
     std::replace(name.begin(), name.end(), L'\\', L'/');
-    while (StripDrivePrefix(name) || StripLeadingSeparator(name) || StripThroughParentComponent(name)) {
-    }
+    while (StripDrivePrefix(name) || StripLeadingSeparator(name) || StripThroughParentComponent(name)) {}
     return name;
 }

@@ -3,7 +3,6 @@
 #include "CCheckUpdate.h"
 #include "StringUtils.h"
 
-
 int main(int argc, char** argv)
 {
     if (argc != 2)
