@@ -1,5 +1,7 @@
 #include "CCrashHandler.h"
 
+#include "RetryIo.h"
+
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -70,23 +72,9 @@ void ReadArguments()
     g_arguments.push_back(nullptr);
 }
 
-bool WriteAll(int fd, const char* text, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = write(fd, text, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        text += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 bool WriteText(int fd, const char* text)
 {
-    return WriteAll(fd, text, std::strlen(text));
+    return platform::WriteAll(fd, text, std::strlen(text));
 }
 
 bool WriteNumber(int fd, unsigned long long value, unsigned base)
@@ -97,7 +85,7 @@ bool WriteNumber(int fd, unsigned long long value, unsigned base)
         digits[sizeof(digits) - 1 - count++] = "0123456789abcdef"[value % base];
         value /= base;
     } while (value != 0 && count < sizeof(digits));
-    return WriteAll(fd, digits + sizeof(digits) - count, count);
+    return platform::WriteAll(fd, digits + sizeof(digits) - count, count);
 }
 
 const char* SignalName(int signal)

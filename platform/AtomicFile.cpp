@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "FileLock.h"
+#include "RetryIo.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,37 +18,6 @@ std::filesystem::path Companion(const std::filesystem::path& target, const char*
     if (name.empty() || name[0] != '.')
         name.insert(0, 1, '.');
     return target.parent_path() / (name + suffix);
-}
-
-int WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return 0;
-}
-
-int ReadAll(int fd, std::string& content)
-{
-    content.clear();
-    char chunk[16384];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got == 0)
-            return 0;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        content.append(chunk, static_cast<size_t>(got));
-    }
 }
 
 // Keeps the target's permission bits, so a rewrite does not widen or narrow
@@ -89,7 +59,7 @@ int AtomicFile::Read(std::string& content) const
     const int fd = open(m_target.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    const int error = ReadAll(fd, content);
+    const int error = ReadToEnd(fd, content);
     close(fd);
     return error;
 }
@@ -124,7 +94,7 @@ int AtomicFile::Replace(std::string_view content) const
     if (fd < 0)
         return errno;
     CopyModeOfTarget(fd, m_target);
-    int error = WriteAll(fd, content);
+    int error = WriteAll(fd, content) ? 0 : errno;
     if (error == 0 && fsync(fd) != 0)
         error = errno;
     if (close(fd) != 0 && error == 0)

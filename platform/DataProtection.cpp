@@ -1,6 +1,7 @@
 #include "DataProtection.h"
 
 #include "PrivateFolder.h"
+#include "RetryIo.h"
 #include "XdgFolders.h"
 
 #include <openssl/crypto.h>
@@ -86,32 +87,6 @@ std::optional<std::string> ReadMachineId()
     return ReadIdFile("/var/lib/dbus/machine-id");
 }
 
-bool ReadAll(int fd, unsigned char* out, size_t size)
-{
-    while (size > 0) {
-        const ssize_t got = read(fd, out, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        out += got, size -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const unsigned char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t put = write(fd, data, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put, size -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 enum class SecretState { Loaded, Missing, Unusable };
 
 SecretState LoadSecret(KeyBytes& secret)
@@ -122,7 +97,7 @@ SecretState LoadSecret(KeyBytes& secret)
     struct stat info {};
     const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
                         (info.st_mode & 077) == 0 && info.st_size == static_cast<off_t>(kSecretSize) &&
-                        ReadAll(fd, secret.bytes.data(), kSecretSize);
+                        ReadFully(fd, secret.bytes.data(), kSecretSize);
     close(fd);
     return usable ? SecretState::Loaded : SecretState::Unusable;
 }

@@ -1,8 +1,8 @@
 #include "DebugOutput.h"
 
+#include "RetryIo.h"
 #include "TextEncoding.h"
 
-#include <cerrno>
 #include <string>
 #include <unistd.h>
 
@@ -18,15 +18,7 @@ void DebugOutput(std::string_view text)
             ch = ' ';
     }
     line += '\n';
-
-    for (size_t written = 0; written < line.size();) {
-        const ssize_t put = write(STDERR_FILENO, line.data() + written, line.size() - written);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        written += static_cast<size_t>(put);
-    }
+    WriteAll(STDERR_FILENO, line);
 }
 
 void DebugOutput(std::wstring_view text)

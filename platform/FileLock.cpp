@@ -1,5 +1,7 @@
 #include "FileLock.h"
 
+#include "RetryIo.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,15 +11,6 @@
 namespace platform {
 
 namespace {
-
-int FlockRetryingInterrupts(int fd)
-{
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
 
 bool StillNamedBy(int fd, const std::filesystem::path& path)
 {
@@ -41,7 +34,8 @@ int FileLock::Lock(const std::filesystem::path& lockFile)
         const int fd = open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0)
             return errno;
-        if (const int error = FlockRetryingInterrupts(fd)) {
+        if (RetryOnInterrupt([fd] { return flock(fd, LOCK_EX); }) != 0) {
+            const int error = errno;
             close(fd);
             return error;
         }

@@ -1,5 +1,6 @@
 #include "NamedMutex.h"
 
+#include "RetryIo.h"
 #include "RuntimeFolder.h"
 #include "TextEncoding.h"
 
@@ -50,11 +51,7 @@ NamedMutex::NamedMutex(std::wstring_view name)
         m_error = errno;
         return;
     }
-    int locked;
-    do
-        locked = flock(m_fd, LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-    if (locked == 0) {
+    if (RetryOnInterrupt([this] { return flock(m_fd, LOCK_EX | LOCK_NB); }) == 0) {
         m_state = State::Created;
     } else if (errno == EWOULDBLOCK) {
         m_state = State::AlreadyExists;

@@ -1,5 +1,7 @@
 #include "PrivateFolder.h"
 
+#include "RetryIo.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,14 +33,7 @@ int WriteNewFile(const std::string& path, mode_t mode, std::string_view bytes)
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return errno;
-    int error = 0;
-    while (!bytes.empty() && error == 0) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written > 0)
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        else if (written == 0 || errno != EINTR)
-            error = written == 0 ? EIO : errno;
-    }
+    int error = WriteAll(fd, bytes) ? 0 : errno;
     if (close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0)

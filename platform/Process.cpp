@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ExecutableLink.h"
+#include "RetryIo.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -101,11 +102,7 @@ int Spawn(std::vector<std::string>& args, pid_t& pid)
 int WaitForExit(pid_t pid)
 {
     int status = 0;
-    pid_t waited;
-    do
-        waited = waitpid(pid, &status, 0);
-    while (waited < 0 && errno == EINTR);
-    if (waited < 0)
+    if (RetryOnInterrupt([&] { return waitpid(pid, &status, 0); }) < 0)
         return -1;
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);

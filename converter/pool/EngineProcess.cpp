@@ -1,5 +1,7 @@
 #include "EngineProcess.h"
 
+#include "RetryIo.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -127,7 +129,7 @@ int EngineProcess::End()
         return 0;
     kill(m_pid, SIGKILL);
     int status = 0;
-    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
+    platform::RetryOnInterrupt([&] { return waitpid(m_pid, &status, 0); });
     m_pid = -1;
     return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }

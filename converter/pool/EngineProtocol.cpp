@@ -1,7 +1,6 @@
 #include "EngineProtocol.h"
 
-#include <cerrno>
-#include <unistd.h>
+#include "RetryIo.h"
 
 namespace {
 
@@ -63,34 +62,6 @@ private:
     bool m_ok = true;
 };
 
-bool WriteAll(int file, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(file, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool ReadAll(int file, char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t count = read(file, data, size);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        data += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string EncodeRequest(const EngineRequest& request)
@@ -148,13 +119,13 @@ bool WriteFrame(int file, const std::string& payload)
     Writer header;
     header.Integer(static_cast<std::uint32_t>(payload.size()));
     const std::string frame = header.Take() + payload;
-    return WriteAll(file, frame.data(), frame.size());
+    return platform::WriteAll(file, frame);
 }
 
 bool ReadFrame(int file, std::string& payload)
 {
     char header[4];
-    if (!ReadAll(file, header, sizeof header))
+    if (!platform::ReadFully(file, header, sizeof header))
         return false;
     std::uint32_t size = 0;
     for (int i = 0; i < 4; ++i)
@@ -162,5 +133,5 @@ bool ReadFrame(int file, std::string& payload)
     if (size > kMostFrameBytes)
         return false;
     payload.assign(size, '\0');
-    return ReadAll(file, payload.data(), size);
+    return platform::ReadFully(file, payload.data(), size);
 }

@@ -1,11 +1,11 @@
 #include "CodeSignature.h"
 
+#include "RetryIo.h"
 #include "TextEncoding.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -33,34 +33,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     if (fd < 0)
         return std::nullopt;
     std::string contents;
-    char block[64 * 1024];
-    for (;;) {
-        const ssize_t got = read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        contents.append(block, static_cast<std::size_t>(got));
-    }
+    const int error = platform::ReadToEnd(fd, contents);
     close(fd);
+    if (error != 0)
+        return std::nullopt;
     return contents;
-}
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t put = write(fd, data.data(), data.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
 }
 
 // Writes a sibling temporary file and renames it over path, so a crash or a
@@ -74,7 +51,8 @@ bool ReplaceFile(const std::string& path, std::string_view contents)
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return false;
-    const bool written = WriteAll(fd, contents) && fchmod(fd, original.st_mode & 07777) == 0 && fsync(fd) == 0;
+    const bool written =
+        platform::WriteAll(fd, contents) && fchmod(fd, original.st_mode & 07777) == 0 && fsync(fd) == 0;
     if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
         return false;

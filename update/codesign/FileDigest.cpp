@@ -1,8 +1,9 @@
 #include "FileDigest.h"
 
+#include "RetryIo.h"
+
 #include <openssl/evp.h>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -31,14 +32,7 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
     // Bytes read (0 at the end), or -1 on an error.
-    ssize_t Read(char* into, std::size_t size)
-    {
-        for (;;) {
-            const ssize_t got = read(m_fd, into, size);
-            if (got >= 0 || errno != EINTR)
-                return got;
-        }
-    }
+    ssize_t Read(char* into, std::size_t size) { return platform::ReadSome(m_fd, into, size); }
 
 private:
     int m_fd;

@@ -7,10 +7,10 @@
 #include "ZipPasswordCheck.h"
 
 #include "CaseFold.h"
+#include "RetryIo.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <sys/stat.h>
@@ -41,20 +41,6 @@ std::string CurrentFolder()
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
     return error ? std::string("./") : WithTrailingSlash(current.string());
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 void SetFileTimes(int fd, const ZipEntry& entry)
@@ -271,7 +257,7 @@ ZipResult ZipArchiveReader::UnzipFile(const ZipEntry& entry, const std::string& 
 
     const int fd = file.Get();
     ZipResult result =
-        CopyEntryData(entry, [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); });
+        CopyEntryData(entry, [fd](const char* data, std::size_t size) { return platform::WriteAll(fd, data, size); });
     // An empty entry keeps the times of its creation, as on the original system.
     if (result == ZipResult::Ok && entry.uncompressedSize > 0)
         SetFileTimes(file.Get(), entry);
