@@ -2,7 +2,9 @@
 
 #include "CWndShadow.h"
 #include "KitConstants.h"
+#include "MessageApi.h"
 #include "ResourceRegistry.h"
+#include "WindowApi.h"
 
 namespace {
 
@@ -84,4 +86,17 @@ duikit::LRESULT CWinBaseEx::MessageHandler(duikit::UINT uMsg, duikit::WPARAM wPa
         return 0;
     }
     return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+}
+
+void CWinBaseEx::BringToFront()
+{
+    const duikit::HWND hwnd = GetHWND();
+    if (!duikit::IsWindowVisible(hwnd))
+        duikit::ShowWindow(hwnd, duikit::SW_SHOWNORMAL);
+    else if (duikit::IsIconic(hwnd))
+        SendMessage(duikit::WM_SYSCOMMAND, duikit::SC_RESTORE);
+    else {
+        duikit::SetWindowPos(hwnd, duikit::HWND_TOPMOST, 0, 0, 0, 0, duikit::SWP_NOMOVE | duikit::SWP_NOSIZE);
+        duikit::SetWindowPos(hwnd, duikit::HWND_NOTOPMOST, 0, 0, 0, 0, duikit::SWP_NOMOVE | duikit::SWP_NOSIZE);
+    }
 }

@@ -43,5 +43,9 @@ public:
                                    bool& bHandled) override;
 
 protected:
+    // The answer to a second start's hand-over: a hidden window is shown, a
+    // minimised one restored, any other raised above the rest where it is.
+    void BringToFront();
+
     duikit::CWndShadow* m_pShadow = nullptr;
 };

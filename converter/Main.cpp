@@ -13,6 +13,7 @@
 #include "MessagePump.h"
 #include "ProcessUtils.h"
 #include "Profile.h"
+#include "SingleInstance.h"
 #include "StartUp.h"
 #include "StringUtils.h"
 #include "UpdateStaging.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::wstring appName = ReadAppName();
-    if (EnsureSingleInstance(appName))
+    if (EnsureSingleInstance(kConverterMutexName, appName))
         return 0;
     RunUpdateFlag = ParseRunUpdateArgs(std::vector<std::string>(argv, argv + argc));
 

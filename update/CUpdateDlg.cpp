@@ -7,6 +7,7 @@
 #include "CLog.h"
 #include "ModulePath.h"
 #include "ProcessUtils.h"
+#include "SingleInstance.h"
 
 #include "MessageApi.h"
 #include "WindowApi.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr wchar_t kSource[] = L"UpdateDlg.cpp";
-constexpr duikit::WPARAM kHandOver = 2024;
 constexpr duikit::UINT kIconResource = 102;
 constexpr duikit::UINT_PTR kRestartAfterFailureTimer = 1;
 
@@ -64,7 +64,7 @@ duikit::LRESULT CUpdateDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARA
         StartMainExe(L"%s 升级失败启动主进程 reason=[%s]");
         return 0;
     }
-    if (uMsg == duikit::WM_COPYDATA && wParam == kHandOver && lParam) {
+    if (uMsg == duikit::WM_COPYDATA && wParam == kHandOverTag && lParam) {
         bHandled = true;
         BringToFront();
         return 1;
@@ -123,17 +123,4 @@ void CUpdateDlg::StartMainExe(const wchar_t* logFormat)
         WriteLog(3, kSource, __LINE__, kFunction, L"%s 未能删除升级程序 strExe=[%s]", kFunction,
                  platform::GetModulePath());
     Close();
-}
-
-void CUpdateDlg::BringToFront()
-{
-    const duikit::HWND hwnd = GetHWND();
-    if (!duikit::IsWindowVisible(hwnd))
-        duikit::ShowWindow(hwnd, duikit::SW_SHOWNORMAL);
-    else if (duikit::IsIconic(hwnd))
-        SendMessage(duikit::WM_SYSCOMMAND, duikit::SC_RESTORE);
-    else {
-        duikit::SetWindowPos(hwnd, duikit::HWND_TOPMOST, 0, 0, 0, 0, duikit::SWP_NOMOVE | duikit::SWP_NOSIZE);
-        duikit::SetWindowPos(hwnd, duikit::HWND_NOTOPMOST, 0, 0, 0, 0, duikit::SWP_NOMOVE | duikit::SWP_NOSIZE);
-    }
 }

@@ -39,7 +39,6 @@ private:
     void OnUpdateStatus(const UpdateStatus& status);
     // logFormat: the log line, given the function name and the command line.
     void StartMainExe(const wchar_t* logFormat);
-    void BringToFront();
 
     std::wstring m_mainFolder;
     std::chrono::milliseconds m_failureShown;

@@ -1,7 +1,6 @@
 // Update.exe "<its own path>" "<main folder>": finishes an update the
 // converter downloaded, from a temporary copy of the updater.
 #include "CUpdateDlg.h"
-#include "UpdateSingleInstance.h"
 
 #include "ConfigStore.h"
 
@@ -11,6 +10,7 @@
 #include "FileUtils.h"
 #include "PrivatePlaces.h"
 #include "ProcessUtils.h"
+#include "SingleInstance.h"
 #include "StringUtils.h"
 #include "TextEncoding.h"
 
@@ -58,7 +58,9 @@ int main(int argc, char** argv)
         ShowMsgBox(nullptr, L"提示", *notice, kMsgBoxSingleOk);
         return 0;
     }
-    if (EnsureSingleInstance())
+    // The window's title is also how a second updater finds this one.
+    const std::wstring title = ReadAppName();
+    if (EnsureSingleInstance(kUpdateMutexName, title))
         return 0;
     if (argc != 2)
         return kExitWrongArguments;
@@ -74,7 +76,6 @@ int main(int argc, char** argv)
 
     StartWindowKit();
     CUpdateDlg* window = new CUpdateDlg(mainFolder);
-    const std::wstring title = ReadAppName();
     // A window that fails to build destroys (and deletes) itself.
     if (!window->Create(nullptr, title.c_str(), kWindowStyle, kWindowExStyle, 0, 0, 710, 470))
         return kExitFailure;

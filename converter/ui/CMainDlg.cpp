@@ -405,19 +405,6 @@ duikit::LRESULT CMainDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM 
     }
 }
 
-void CMainDlg::BringToFront()
-{
-    const duikit::HWND hwnd = GetHWND();
-    if (!duikit::IsWindowVisible(hwnd))
-        duikit::ShowWindow(hwnd, duikit::SW_SHOWNORMAL);
-    else if (duikit::IsIconic(hwnd))
-        SendMessage(duikit::WM_SYSCOMMAND, duikit::SC_RESTORE);
-    else {
-        duikit::SetWindowPos(hwnd, duikit::HWND_TOPMOST, 0, 0, 0, 0, duikit::SWP_NOMOVE | duikit::SWP_NOSIZE);
-        duikit::SetWindowPos(hwnd, duikit::HWND_NOTOPMOST, 0, 0, 0, 0, duikit::SWP_NOMOVE | duikit::SWP_NOSIZE);
-    }
-}
-
 duikit::LRESULT CMainDlg::OnSysCommand(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled)
 {
     if (wParam == duikit::SC_CLOSE) {

@@ -49,7 +49,6 @@ public:
     void OnLoadingFinish(wkeWebView view, const wchar_t* url, int result, const wchar_t* reason) override;
     void OnTitleChanged(wkeWebView view, const wchar_t* title) override;
     void OnURLChanged(wkeWebView view, const wchar_t* url) override;
-    void BringToFront();
     // The once-per-installation report; the last step of InitWindow.
     void StartInstallerStatistics();
     void ExitApplication();

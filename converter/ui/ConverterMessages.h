@@ -1,11 +1,10 @@
 #pragma once
 
 #include "KitConstants.h"
+#include "SingleInstance.h"
 
-// Window messages of the converter's main window.
-
-// wParam of the WM_COPYDATA a second start sends to the running converter.
-constexpr duikit::WPARAM kHandOverTag = 2024;
+// Window messages of the converter's main window; kHandOverTag, the wParam of
+// the WM_COPYDATA a second start sends, is every program's (SingleInstance.h).
 // The tray icon's callback (lParam: the mouse message on the icon).
 constexpr duikit::UINT WM_TRAY_NOTIFY = duikit::WM_USER + 1001;
 // Posted by the sign-in page to leave the web page.
