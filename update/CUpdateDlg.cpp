@@ -26,13 +26,8 @@ constexpr duikit::UINT_PTR kRestartAfterFailureTimer = 1;
 CUpdateDlg::CUpdateDlg(std::wstring mainFolder, UpdateMgrOptions options)
     : m_mainFolder(std::move(mainFolder)),
       m_failureShown(options.failureShown),
-      m_pUpdateMgr(new CUpdateMgr(std::move(options)))
+      m_pUpdateMgr(std::make_unique<CUpdateMgr>(std::move(options)))
 {}
-
-CUpdateDlg::~CUpdateDlg()
-{
-    delete m_pUpdateMgr;
-}
 
 void CUpdateDlg::InitWindow()
 {
@@ -93,6 +88,8 @@ duikit::LRESULT CUpdateDlg::OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, 
 void CUpdateDlg::OnFinalMessage(duikit::HWND hWnd)
 {
     CWinBaseEx::OnFinalMessage(hWnd);
+    // The kit's windows own themselves: nothing else is left to free the
+    // object once the window is gone, and the message loop ends with it.
     delete this;
 }
 

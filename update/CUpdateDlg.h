@@ -6,6 +6,7 @@
 #include "CWinBaseEx.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace duikit {
@@ -21,7 +22,6 @@ class CControlUI;
 class CUpdateDlg : public CWinBaseEx {
 public:
     explicit CUpdateDlg(std::wstring mainFolder, UpdateMgrOptions options = {});
-    ~CUpdateDlg() override;
 
     const wchar_t* GetWindowClassName() const override { return L"UpdateDlg"; }
     std::wstring GetSkinFile() override { return L"UpdateDlg.xml"; }
@@ -43,5 +43,5 @@ private:
     std::wstring m_mainFolder;
     std::chrono::milliseconds m_failureShown;
     duikit::CControlUI* m_pStatus = nullptr;
-    CUpdateMgr* m_pUpdateMgr = nullptr;
+    std::unique_ptr<CUpdateMgr> m_pUpdateMgr;
 };

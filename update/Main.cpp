@@ -75,8 +75,9 @@ int main(int argc, char** argv)
     }
 
     StartWindowKit();
-    CUpdateDlg* window = new CUpdateDlg(mainFolder);
-    // A window that fails to build destroys (and deletes) itself.
+    // Owned by itself from here on: it deletes itself after its last message,
+    // also when it fails to build.
+    auto* const window = new CUpdateDlg(mainFolder);
     if (!window->Create(nullptr, title.c_str(), kWindowStyle, kWindowExStyle, 0, 0, 710, 470))
         return kExitFailure;
     window->CenterWindow();

@@ -74,8 +74,7 @@ bool UpdateInstaller::Install(const std::function<bool()>& shouldStop)
     // A staging folder left by an earlier attempt could add files the package
     // does not hold, so the package is always unpacked into an empty one.
     DeleteDirectoryTree(m_paths.staging);
-    const std::unique_ptr<CZipManager, void (*)(CZipManager*)> zip(new CZipManager,
-                                                                   [](CZipManager* manager) { manager->Release(); });
+    const auto zip = std::make_unique<CZipManager>();
     zip->SetLimits(m_limits);
     zip->SetStopCheck(shouldStop);
     if (!zip->Open(m_paths.package.c_str(), nullptr))

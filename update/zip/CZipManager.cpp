@@ -130,6 +130,8 @@ bool CZipManager::UnzipAll()
 
 void CZipManager::Release()
 {
+    // The archive interface's own way to end an object made with new, for
+    // callers that hold it by pointer only; owners use std::unique_ptr.
     delete this;
 }
 
