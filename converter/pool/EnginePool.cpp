@@ -4,6 +4,7 @@
 #include "EngineProcess.h"
 #include "ImageFailure.h"
 #include "StagedOutput.h"
+#include "StringUtils.h"
 
 #include <algorithm>
 #include <csignal>
@@ -82,7 +83,7 @@ void EnginePool::MarkUnavailable(const std::string& reason)
     }
     WriteLog(3, kLogSource, __LINE__, L"EnginePool::Start",
              L"%s pictavo-engine cannot be started (%s): converting in process", L"EnginePool::Start",
-             std::wstring(reason.begin(), reason.end()));
+             AnsiToWide(reason));
 }
 
 void EnginePool::Submit(int owner, EngineRequest request, EngineCallback done)

@@ -1,6 +1,7 @@
 #include "CWebViewKit.h"
 
 #include "CMsgBoxDlg.h"
+#include "StringUtils.h"
 
 #include <dlfcn.h>
 
@@ -8,11 +9,6 @@ namespace {
 
 constexpr char kInitialize[] = "wkeInitializeEx";
 constexpr char kNoBrowser[] = "no browser for the web view is installed (chromium-headless-shell or chromium)";
-
-std::wstring Widen(const char* text)
-{
-    return std::wstring(text, text + std::char_traits<char>::length(text));
-}
 
 }  // namespace
 
@@ -46,7 +42,7 @@ bool CWebViewKit::Bind(const std::string& path, const MissingReport& reportMissi
     m_api.name = reinterpret_cast<decltype(m_api.name)>(Resolve(#name));                                               \
     if (!m_api.name) {                                                                                                 \
         complete = false;                                                                                              \
-        reportMissing(Widen(#name));                                                                                   \
+        reportMissing(AnsiToWide(#name));                                                                              \
     }
     PICTAVO_WEBVIEW_ENTRY_POINTS(PICTAVO_WKE_RESOLVE)
 #undef PICTAVO_WKE_RESOLVE
