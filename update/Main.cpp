@@ -3,7 +3,7 @@
 #include "CUpdateDlg.h"
 #include "UpdateSingleInstance.h"
 
-#include "ConfigStore.h"
+#include "ProductKey.h"
 
 #include "CCrashHandler.h"
 #include "CLog.h"

@@ -1,6 +1,6 @@
 #include "UpdateSingleInstance.h"
 
-#include "ConfigStore.h"
+#include "ProductKey.h"
 
 #include "NamedMutex.h"
 

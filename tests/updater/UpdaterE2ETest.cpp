@@ -11,10 +11,10 @@
 #include "CodeSignature.h"
 #include "FileDigest.h"
 #include "PackageManifest.h"
-#include "PrivatePlaces.h"
 #include "Process.h"
 #include "Profile.h"
 #include "TextEncoding.h"
+#include "UpdateHandOff.h"
 
 #include <gtest/gtest.h>
 
