@@ -11,6 +11,7 @@
 #include "CodeSignature.h"
 #include "FileDigest.h"
 #include "PackageManifest.h"
+#include "PrivatePlaces.h"
 #include "Process.h"
 #include "Profile.h"
 #include "TextEncoding.h"
