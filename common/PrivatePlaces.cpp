@@ -7,23 +7,19 @@
 
 #include <cstring>
 
-namespace {
-
-std::wstring InPrivateFolder(const char* name)
+std::wstring PrivatePlace(std::string_view name)
 {
     std::string folder;
     if (const int error = platform::PreparePrivateTempFolder(folder); error != 0) {
         platform::DebugOutput(std::string("private temporary folder refused: ") + std::strerror(error));
         return {};
     }
-    return platform::Utf8ToWide(folder + name);
+    return platform::Utf8ToWide(folder.append(name));
 }
-
-}  // namespace
 
 std::wstring PrivateLogFolder()
 {
-    const std::wstring folder = InPrivateFolder("Pictavo");
+    const std::wstring folder = PrivatePlace("Pictavo");
     if (folder.empty())
         return {};
     if (const int error = platform::EnsurePrivateFolder(platform::WideToUtf8(folder)); error != 0) {
@@ -33,12 +29,7 @@ std::wstring PrivateLogFolder()
     return folder;
 }
 
-std::wstring PrivateUpdaterFolder()
-{
-    return InPrivateFolder("VelaUpdate");
-}
-
 std::wstring SelfRemovalScriptPath()
 {
-    return InPrivateFolder("_uninstall_acc.sh");
+    return PrivatePlace("_uninstall_acc.sh");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Where the programs keep what would otherwise lie in the shared temporary
 // folder under a fixed name: below the user's private folder
@@ -14,8 +15,9 @@
 // created 0700 when missing and checked like the private folder itself.
 std::wstring PrivateLogFolder();
 
-// "<private>/VelaUpdate": the converter's copy of the updater (not created here).
-std::wstring PrivateUpdaterFolder();
+// "<private>/<name>", neither created nor checked beyond the private folder
+// itself (the update hand-off names its place there: UpdateHandOff.h).
+std::wstring PrivatePlace(std::string_view name);
 
 // "<private>/_uninstall_acc.sh": the updater's self-removal script.
 std::wstring SelfRemovalScriptPath();

@@ -7,11 +7,12 @@
 #include "CMsgBoxDlg.h"
 #include "CWebViewKit.h"
 #include "CWndShadow.h"
-#include "ConfigStore.h"
+#include "ConfigFile.h"
 #include "MagickRuntime.h"
 #include "MessageApi.h"
 #include "MessagePump.h"
 #include "ProcessUtils.h"
+#include "ProductKey.h"
 #include "Profile.h"
 #include "SingleInstance.h"
 #include "StartUp.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
 
     const std::wstring configPath = GetConfigPath();
     CLog::Instance().Init((WideToAnsi(programFolder) + "/log").c_str(), nullptr);
-    CLog::Instance().SetLevel(platform::ReadProfileInt(L"CONFIG", L"LogLevel", 1, configPath));
+    CLog::Instance().SetLevel(ReadLogLevel(configPath));
 
     // A downloaded update package is handed to the updater here, before any
     // window exists; the process then ends without one. When the hand-over

@@ -2,7 +2,7 @@
 // converter downloaded, from a temporary copy of the updater.
 #include "CUpdateDlg.h"
 
-#include "ConfigStore.h"
+#include "ProductKey.h"
 
 #include "CCrashHandler.h"
 #include "CLog.h"

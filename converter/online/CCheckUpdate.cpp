@@ -4,13 +4,13 @@
 #include "CLog.h"
 #include "ClusterCurl.h"
 #include "CompareVersion.h"
-#include "ConfigStore.h"
+#include "ConfigFile.h"
 #include "FileUtils.h"
 #include "PrivateFolder.h"
-#include "PrivatePlaces.h"
 #include "Process.h"
-#include "Profile.h"
+#include "ProductKey.h"
 #include "StringUtils.h"
+#include "UpdateHandOff.h"
 #include "UpdateStaging.h"
 #include "WideFormat.h"
 
@@ -30,7 +30,6 @@ constexpr wchar_t kThreadStartFailed[] = L"创建检测升级线程失败";
 // The updater and the one library of ours it needs; system libraries are
 // found where the system keeps them.
 constexpr const wchar_t* kUpdaterFiles[] = {L"Update.exe", L"libduikit.so"};
-constexpr wchar_t kFailedStartsKey[] = L"failed_starts";
 constexpr int kMaxFailedHandOvers = 3;
 constexpr auto kUpdaterWatchStep = std::chrono::milliseconds(50);
 
@@ -120,7 +119,7 @@ bool CCheckUpdate::CheckDownUpdatePack(DownloadState& state)
     const std::wstring& programDir = state.options.programDir;
     std::wstring version;
     std::wstring packUrl;
-    CHttpMgr::Instance()->GetMajor(version, packUrl, JoinPath(programDir, L"config.ini"));
+    CHttpMgr::Instance()->GetMajor(version, packUrl, ConfigPathIn(programDir));
     if (!NeedsUpdate(version))
         return false;
     if (packUrl.empty()) {
@@ -136,7 +135,7 @@ bool CCheckUpdate::CheckDownUpdatePack(DownloadState& state)
 
     ClusterCurl client;
     client.SetStopFlag(&state.stop);
-    const CurlResult result = client.downloadFile(WideToAnsi(packUrl), WideToAnsi(staging), "Update.zip");
+    const CurlResult result = client.downloadFile(WideToAnsi(packUrl), WideToAnsi(staging), kUpdatePackageName);
     if (result.code != 200) {
         WriteLog(3, kSource, __LINE__, L"CCheckUpdate::CheckDownUpdatePack", L"DownLoadFile url=%s error=%s", packUrl,
                  AnsiToWide(result.message));
@@ -145,7 +144,7 @@ bool CCheckUpdate::CheckDownUpdatePack(DownloadState& state)
     const std::wstring iniPath = UpdateIniPath(programDir);
     // Without its version note the updater could not record what it
     // installed, so a package without one does not count as downloaded.
-    if (!platform::WriteProfileString(L"CONFIG", L"version_str", version, iniPath)) {
+    if (!WriteUpdateNoteVersion(iniPath, version)) {
         WriteLog(3, kSource, __LINE__, L"CCheckUpdate::CheckDownUpdatePack",
                  L"%s 版本写入ini文件失败 szUpdateIniFile=[%s]", L"CCheckUpdate::CheckDownUpdatePack", iniPath);
         return false;
@@ -186,12 +185,13 @@ bool CCheckUpdate::UpdateThreadProc()
 void CCheckUpdate::CountFailedHandOver() const
 {
     const std::wstring iniPath = UpdateIniPath(m_options.programDir);
-    const int failures = platform::ReadProfileInt(L"CONFIG", kFailedStartsKey, 0, iniPath) + 1;
+    const int failures = ReadFailedHandOvers(iniPath) + 1;
     const bool gaveUp = failures >= kMaxFailedHandOvers;
     if (gaveUp)
         DeleteDirectoryTree(UpdateStagingFolder(m_options.programDir));
-    else
-        platform::WriteProfileString(L"CONFIG", kFailedStartsKey, std::to_wstring(failures), iniPath);
+    else if (!WriteFailedHandOvers(iniPath, failures))
+        WriteLog(3, kSource, __LINE__, L"CCheckUpdate::StartUpdateThread",
+                 L"%s 失败次数写入ini文件失败 szUpdateIniFile=[%s]", L"CCheckUpdate::StartUpdateThread", iniPath);
     WriteLog(3, kSource, __LINE__, L"CCheckUpdate::StartUpdateThread",
              L"%s 升级程序未能接手,正常启动 failures=[%d] removed=[%d]", L"CCheckUpdate::StartUpdateThread", failures,
              gaveUp ? 1 : 0);

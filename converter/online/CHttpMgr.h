@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfigStore.h"
+#include "ConfigFile.h"
 #include "HttpRequest.h"
 #include "HttpResult.h"
 #include "LockHelper.h"

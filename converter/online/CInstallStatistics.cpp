@@ -3,15 +3,12 @@
 #include "Base64.h"
 #include "CHttpMgr.h"
 #include "CLog.h"
-#include "Profile.h"
+#include "ProductKey.h"
 #include "StringUtils.h"
 
 #include <json/json.h>
 
 namespace {
-
-constexpr wchar_t kSection[] = L"Config";
-constexpr wchar_t kDueFlag[] = L"install_stattistics";
 
 std::string StyledText(const Json::Value& document)
 {
@@ -43,11 +40,11 @@ std::string CInstallStatistics::BuildRequestBody(const std::string& channel, con
 
 bool CInstallStatistics::Start(duikit::HWND replyWindow)
 {
-    if (platform::ReadProfileInt(kSection, kDueFlag, 1, m_configPath) == 0)
+    if (!IsInstallReportDue(m_configPath))
         return false;
     // Cleared before anything is sent: a report that fails is not sent again,
     // and a flag that cannot be cleared would resend it at every start.
-    if (!platform::WriteProfileString(kSection, kDueFlag, L"0", m_configPath))
+    if (!ClearInstallReportDue(m_configPath))
         return false;
 
     const std::string body =

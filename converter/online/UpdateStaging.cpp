@@ -1,6 +1,7 @@
 #include "UpdateStaging.h"
 
 #include "FileUtils.h"
+#include "UpdateHandOff.h"
 
 namespace {
 
@@ -10,17 +11,17 @@ constexpr std::uint64_t kSmallestPackageBytes = 100;
 
 std::wstring UpdateStagingFolder(const std::wstring& programDir)
 {
-    return JoinPath(programDir, L"Update");
+    return UpdateFolderIn(programDir);
 }
 
 std::wstring UpdatePackagePath(const std::wstring& programDir)
 {
-    return JoinPath(UpdateStagingFolder(programDir), L"Update.zip");
+    return UpdatePackageIn(programDir);
 }
 
 std::wstring UpdateIniPath(const std::wstring& programDir)
 {
-    return JoinPath(UpdateStagingFolder(programDir), L"update.ini");
+    return UpdateNoteIn(programDir);
 }
 
 bool IsUpdatePending(const std::wstring& programDir)

@@ -6,17 +6,18 @@
 #include "CInstallStatistics.h"
 #include "CLineListUI.h"
 #include "CLinkButton.h"
+#include "CLog.h"
 #include "CScrollTextUI.h"
 #include "CTipsDlg.h"
 #include "CWkeWebkitUI.h"
-#include "ConfigStore.h"
+#include "ConfigFile.h"
 #include "ConversionWorker.h"
 #include "ConverterMessages.h"
 #include "EngineProgram.h"
 #include "FileUtils.h"
 #include "MessageApi.h"
 #include "OutputFolder.h"
-#include "Profile.h"
+#include "ProductKey.h"
 #include "WindowApi.h"
 #include "WkeApi.h"
 #include "controls/CTabLayoutUI.h"
@@ -257,7 +258,11 @@ void CMainDlg::ChooseOutputFolder()
     if (!duikit::BrowseForFolder(duikit::TFolderRequest{GetHWND(), kFolderPickerTitle, m_outputFolder}, folder))
         return;
     SetOutputFolder(folder);
-    platform::WriteProfileString(L"CONFIG", L"out_dir", folder, m_configPath);
+    // The choice holds for this run anyway; only the next start would miss it.
+    if (!WriteOutDir(m_configPath, folder))
+        WriteLog(3, L"MainDlg.cpp", __LINE__, L"CMainDlg::ChooseOutputFolder",
+                 L"%s 输出目录写入ini文件失败 szIniFile=[%s] out_dir=[%s]", L"CMainDlg::ChooseOutputFolder",
+                 m_configPath, folder);
 }
 
 void CMainDlg::OnDropFiles(duikit::HDROP drop)

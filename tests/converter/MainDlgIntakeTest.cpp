@@ -1,6 +1,6 @@
 #include "MainWindowFixture.h"
 
-#include "ConfigStore.h"
+#include "ConfigFile.h"
 #include "ConversionWorker.h"
 #include "ConverterMessages.h"
 #include "EngineFixtures.h"

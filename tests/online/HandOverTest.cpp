@@ -3,7 +3,6 @@
 #include "FileUtils.h"
 #include "LocalHttpServer.h"
 #include "OnlineTestEnvironment.h"
-#include "PrivatePlaces.h"
 #include "Process.h"
 #include "ProductKey.h"
 #include "Profile.h"
@@ -11,6 +10,7 @@
 #include "SpecialFolders.h"
 #include "StringUtils.h"
 #include "TempDir.h"
+#include "UpdateHandOff.h"
 #include "UpdateStaging.h"
 
 #include <gmock/gmock.h>

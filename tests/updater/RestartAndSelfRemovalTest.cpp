@@ -9,6 +9,7 @@
 #include "Process.h"
 #include "SpecialFolders.h"
 #include "TextEncoding.h"
+#include "UpdateHandOff.h"
 
 #include <gtest/gtest.h>
 

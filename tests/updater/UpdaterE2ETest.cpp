@@ -15,6 +15,7 @@
 #include "Process.h"
 #include "Profile.h"
 #include "TextEncoding.h"
+#include "UpdateHandOff.h"
 
 #include <gtest/gtest.h>
 

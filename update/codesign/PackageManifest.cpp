@@ -1,6 +1,8 @@
 #include "PackageManifest.h"
 
 #include "CaseFold.h"
+#include "ConfigFile.h"
+#include "UpdateHandOff.h"
 
 #include <algorithm>
 #include <charconv>
@@ -113,12 +115,12 @@ bool IsSafePackagePath(std::string_view path)
 bool IsReservedPackagePath(std::string_view path)
 {
     const std::vector<std::string_view> parts = Components(path);
-    if (SameIgnoringCase(parts.front(), "Update"))
+    if (SameIgnoringCase(parts.front(), kUpdateFolderName))
         return true;
-    if (parts.size() == 1 && (SameIgnoringCase(path, "config.ini") || SameIgnoringCase(path, kManifestEntryName)))
+    if (parts.size() == 1 && (SameIgnoringCase(path, kConfigFileName) || SameIgnoringCase(path, kManifestEntryName)))
         return true;
     return std::any_of(parts.begin(), parts.end(),
-                       [](std::string_view part) { return SameIgnoringCase(part, "VelaUpdate"); });
+                       [](std::string_view part) { return SameIgnoringCase(part, kPrivateUpdaterFolderName); });
 }
 
 bool IsWellFormedVersion(std::string_view version)

@@ -5,6 +5,7 @@
 #include "PrivatePlaces.h"
 #include "ProcessUtils.h"
 #include "TextEncoding.h"
+#include "UpdateHandOff.h"
 
 #include <filesystem>
 #include <unistd.h>

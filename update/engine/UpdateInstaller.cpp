@@ -6,11 +6,10 @@
 #include "StagedTreeCopy.h"
 
 #include "CLog.h"
-#include "CRegSettings.h"
 #include "CompareVersion.h"
-#include "ConfigStore.h"
+#include "ConfigFile.h"
 #include "FileUtils.h"
-#include "Profile.h"
+#include "ProductKey.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
@@ -24,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr wchar_t kSource[] = L"UpdateMgr.cpp";
-constexpr wchar_t kProductKey[] = L"SOFTWARE\\Pictavo";
 
 fs::path NarrowPath(const std::wstring& path)
 {
@@ -236,10 +234,9 @@ void UpdateInstaller::RecordNewVersion()
     const std::wstring version = platform::Utf8ToWide(m_manifest.version);
     WriteLog(1, kSource, __LINE__, kFunction, L"%s 清单版本号写入注册表 strZipFile=[%s], version=[%s] versionStr=[%s]",
              kFunction, m_paths.package, version, version);
-    CRegSettings reg;
-    if (reg.Open(platform::HKEY_LOCAL_MACHINE, kProductKey, false, true)) {
-        reg.WriteString(L"version", version);
-        reg.WriteString(L"version_str", version);
-    }
-    platform::WriteProfileString(L"CONFIG", L"version", version, m_paths.configFile);
+    // The files are in place whatever the record says: a failure is only logged.
+    if (!WriteUpdatedVersion(version))
+        LogRefusal(kFunction, L"版本号写入注册表失败", version);
+    if (!WriteConfigVersion(m_paths.configFile, version))
+        LogRefusal(kFunction, L"版本号写入ini文件失败", m_paths.configFile);
 }

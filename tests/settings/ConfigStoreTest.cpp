@@ -1,4 +1,5 @@
-#include "ConfigStore.h"
+#include "ConfigFile.h"
+#include "ProductKey.h"
 
 #include "CRegSettings.h"
 #include "EnvironmentScope.h"
