@@ -15,6 +15,7 @@
 #include "ConverterMessages.h"
 #include "EngineProgram.h"
 #include "FileUtils.h"
+#include "HttpResultWindow.h"
 #include "MessageApi.h"
 #include "OutputFolder.h"
 #include "ProductKey.h"
@@ -139,7 +140,7 @@ void CMainDlg::InitWindow()
 
 void CMainDlg::StartInstallerStatistics()
 {
-    CInstallStatistics(m_configPath).Start(GetHWND());
+    CInstallStatistics(m_configPath).Start(HttpResultsToWindow(GetHWND()));
 }
 
 CConversionTab& CMainDlg::GetCurrentTab()

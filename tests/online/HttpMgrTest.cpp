@@ -25,26 +25,26 @@ std::vector<std::string> LinesWith(const std::vector<std::string>& lines, const 
     return found;
 }
 
-TEST(HttpMgrPostTest, ConsecutiveIdsFromOneAndEachResultReachesTheWindow)
+TEST(HttpMgrPostTest, ConsecutiveIdsFromOneAndEachResultReachesTheSink)
 {
     LocalHttpServer server;
     ASSERT_TRUE(server.Start());
-    ResultWindow window;
+    ResultCollector sink;
     CHttpMgr* manager = CHttpMgr::Instance();
     ASSERT_EQ(manager, CHttpMgr::Instance());
 
-    const int first = manager->PostRequest(server.BaseUrl() + "/report", "a=1&b=x+y", window.GetHWND(), 7);
-    const int second = manager->PostRequest(server.BaseUrl() + "/report", "", window.GetHWND(), 8);
+    const int first = manager->PostRequest(server.BaseUrl() + "/report", "a=1&b=x+y", sink.Sink(), 7);
+    const int second = manager->PostRequest(server.BaseUrl() + "/report", "", sink.Sink(), 8);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
 
-    PUMP_UNTIL(window.results.size() == 2, "both results");
-    for (const auto& result : window.results) {
+    ASSERT_TRUE(sink.WaitFor(2)) << "timed out waiting for both results";
+    for (const auto& result : sink.Take()) {
         SCOPED_TRACE(result->requestId);
         EXPECT_EQ(result->userValue, result->requestId == 1 ? 7 : 8);
         EXPECT_EQ(result->reply, R"({"success":true,"errmsg":"","result":{}})");
     }
-    PUMP_UNTIL(manager->RunningRequestCount() == 0, "the workers to drop their entries");
+    WAIT_UNTIL(manager->RunningRequestCount() == 0, "the workers to drop their entries");
 
     std::vector<std::string> bodies;
     for (const auto& request : server.Requests()) {
@@ -64,34 +64,34 @@ TEST(HttpMgrPostTest, UnreachableHostLogsPostAndStillDeliversAnEmptyResult)
         ASSERT_TRUE(closed.Start());
         url = closed.BaseUrl() + "/Soft/Sys/InstallationPackage";
     }  // nothing listens on that port any more
-    ResultWindow window;
+    ResultCollector sink;
     const LogWatch log;
 
-    const int id = CHttpMgr::Instance()->PostRequest(url, "info=x", window.GetHWND(), 3);
+    const int id = CHttpMgr::Instance()->PostRequest(url, "info=x", sink.Sink(), 3);
 
-    PUMP_UNTIL(window.results.size() == 1, "the result of the failed post");
-    EXPECT_EQ(window.results[0]->requestId, id);
-    EXPECT_EQ(window.results[0]->userValue, 3);
-    EXPECT_EQ(window.results[0]->reply, "");
+    ASSERT_TRUE(sink.WaitFor(1)) << "timed out waiting for the result of the failed post";
+    const auto results = sink.Take();
+    EXPECT_EQ(results[0]->requestId, id);
+    EXPECT_EQ(results[0]->userValue, 3);
+    EXPECT_EQ(results[0]->reply, "");
     // 7 is the library's "could not connect".
     const auto lines = LinesWith(log.NewLines(), "url=");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], HasSubstr("post url=" + url + " code=7 reason="));
 }
 
-TEST(HttpMgrPostTest, ResultForAWindowThatIsGoneIsDroppedWithoutHarm)
+TEST(HttpMgrPostTest, RequestWithoutASinkStillRunsAndEnds)
 {
     LocalHttpServer server;
     ASSERT_TRUE(server.Start());
-    duikit::HWND gone = nullptr;
-    {
-        ResultWindow window;
-        gone = window.GetHWND();
-    }
     CHttpMgr* manager = CHttpMgr::Instance();
-    ASSERT_GT(manager->PostRequest(server.BaseUrl() + "/report", "x=1", gone, 0), 0);
-    // The kit frees the record; the sanitizer build would report a leak or a double free.
-    PUMP_UNTIL(manager->RunningRequestCount() == 0, "the worker to finish");
+
+    ASSERT_GT(manager->PostRequest(server.BaseUrl() + "/report", "x=1", nullptr, 0), 0);
+
+    // The record is freed by the worker; the sanitizer build would report a leak.
+    WAIT_UNTIL(manager->RunningRequestCount() == 0, "the worker to finish");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].body, "x=1");
 }
 
 class VersionQueryTest : public ::testing::Test {

@@ -1,15 +1,12 @@
 #include "OnlineTestEnvironment.h"
 
 #include "CLog.h"
-#include "CPaintManagerUI.h"
-#include "MessageApi.h"
 #include "TempDir.h"
-#include "WindowApi.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -23,11 +20,7 @@ std::filesystem::path LogFolder()
 
 class OnlineEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        duikit::CPaintManagerUI::SetInstance(nullptr);
-        CLog::Instance().Init(LogFolder().c_str(), kLogName);
-    }
+    void SetUp() override { CLog::Instance().Init(LogFolder().c_str(), kLogName); }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_environment =
@@ -67,32 +60,34 @@ std::vector<std::string> LogWatch::NewLines() const
     return lines;
 }
 
-ResultWindow::ResultWindow()
+HttpResultSink ResultCollector::Sink()
 {
-    Create(nullptr, L"online results", duikit::WS_POPUP, 0, 0, 0, 100, 100);
+    return [this](std::unique_ptr<HttpResult> result) {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_results.push_back(std::move(result));
+        m_arrived.notify_all();
+    };
 }
 
-ResultWindow::~ResultWindow()
+bool ResultCollector::WaitFor(size_t count)
 {
-    if (duikit::IsWindow(GetHWND()))
-        duikit::DestroyWindow(GetHWND());
-    duikit::PumpPendingMessages();
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_arrived.wait_for(hold, std::chrono::milliseconds(kDeadlineMs), [&] { return m_results.size() >= count; });
 }
 
-duikit::LRESULT ResultWindow::HandleMessage(duikit::UINT msg, duikit::WPARAM wParam, duikit::LPARAM lParam)
+std::vector<std::unique_ptr<HttpResult>> ResultCollector::Take()
 {
-    if (msg == WM_HTTP_RESULT) {
-        results.emplace_back(reinterpret_cast<HttpResult*>(wParam));
-        return 0;
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return std::exchange(m_results, {});
+}
+
+bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline)
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return CWindowWnd::HandleMessage(msg, wParam, lParam);
+    return true;
 }
-
-// fontconfig keeps its per-process configuration for the life of the process
-// once the kit has started; nothing of ours is suppressed.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-#endif

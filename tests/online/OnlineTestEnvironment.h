@@ -1,16 +1,19 @@
 #pragma once
 
-#include "CWindowWnd.h"
 #include "HttpResult.h"
-#include "MessagePump.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-// Shared by the online tests: the process log goes to one known file, and the
-// kit is started once so request results can be posted to a real window.
+// Shared by the online tests: the process log goes to one known file, and
+// request results are caught by a sink, with no window in between.
 
 // The file the process log writes to in this test binary.
 std::filesystem::path TestLogPath();
@@ -24,22 +27,27 @@ private:
     std::uintmax_t m_startSize = 0;
 };
 
-// A bare window that keeps the request results posted to it.
-class ResultWindow : public duikit::CWindowWnd {
+// Keeps the request results its sink is handed on the workers' threads.
+class ResultCollector {
 public:
-    ResultWindow();
-    ~ResultWindow() override;
-    const wchar_t* GetWindowClassName() const override { return L"OnlineResultWindow"; }
+    HttpResultSink Sink();
+    // False when fewer than count results arrived by the deadline.
+    bool WaitFor(size_t count);
+    // The results so far, handed over; the collector starts empty again.
+    std::vector<std::unique_ptr<HttpResult>> Take();
 
-    std::vector<std::unique_ptr<HttpResult>> results;
-
-protected:
-    duikit::LRESULT HandleMessage(duikit::UINT msg, duikit::WPARAM wParam, duikit::LPARAM lParam) override;
+private:
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+    std::vector<std::unique_ptr<HttpResult>> m_results;
 };
 
 constexpr int kDeadlineMs = 20000;
 
-// Waits for cond with a deadline, pumping the UI loop; fails with what.
-#define PUMP_UNTIL(cond, what)                                                                                         \
-    ASSERT_TRUE(duikit::PumpMessagesUntil([&] { return static_cast<bool>(cond); }, kDeadlineMs))                       \
+// Polls cond until it holds or the deadline passes; true when it held.
+bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline);
+
+// Waits for cond with a deadline; fails with what.
+#define WAIT_UNTIL(cond, what)                                                                                         \
+    ASSERT_TRUE(WaitUntil([&] { return static_cast<bool>(cond); }, std::chrono::milliseconds(kDeadlineMs)))            \
         << "timed out waiting for " << what

@@ -34,7 +34,7 @@ protected:
     std::wstring configPath;
     LocalHttpServer server;
     std::string url;
-    ResultWindow window;
+    ResultCollector replies;
 };
 
 TEST_F(InstallStatisticsTest, FirstStartPostsTheStyledDocumentOnceAndClearsTheFlag)
@@ -65,12 +65,12 @@ TEST_F(InstallStatisticsTest, FirstStartPostsTheStyledDocumentOnceAndClearsTheFl
         const size_t before = server.Requests().size();
         const LogWatch log;
 
-        ASSERT_TRUE(CInstallStatistics(configPath).Start(window.GetHWND()));
+        ASSERT_TRUE(CInstallStatistics(configPath).Start(replies.Sink()));
         EXPECT_EQ(DueFlag(), L"0");
-        EXPECT_FALSE(CInstallStatistics(configPath).Start(window.GetHWND())) << "a second start reports again";
+        EXPECT_FALSE(CInstallStatistics(configPath).Start(replies.Sink())) << "a second start reports again";
 
-        PUMP_UNTIL(window.results.size() == 1, "the reply of the report");
-        window.results.clear();
+        ASSERT_TRUE(replies.WaitFor(1)) << "timed out waiting for the reply of the report";
+        EXPECT_EQ(replies.Take().size(), 1u);
         const auto requests = server.Requests();
         ASSERT_EQ(requests.size(), before + 1);
         const std::string body = "info=" + c.expectedBase64;
@@ -93,7 +93,7 @@ TEST_F(InstallStatisticsTest, FlagThatReadsAsZeroSendsNothing)
         ASSERT_TRUE(platform::WriteProfileString(L"Config", L"install_stattistics", value, configPath));
         const LogWatch log;
 
-        EXPECT_FALSE(CInstallStatistics(configPath).Start(window.GetHWND()));
+        EXPECT_FALSE(CInstallStatistics(configPath).Start(replies.Sink()));
 
         EXPECT_EQ(CHttpMgr::Instance()->RunningRequestCount(), 0u);
         EXPECT_TRUE(server.Requests().empty());

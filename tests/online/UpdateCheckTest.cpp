@@ -103,7 +103,7 @@ protected:
     {
         CCheckUpdate check(TestOptions());
         check.StartCheckDownUpdatePackThread();
-        PUMP_UNTIL(!check.IsDownloadRunning(), "the download worker");
+        WAIT_UNTIL(!check.IsDownloadRunning(), "the download worker");
     }
 
     TempDir programDir;
@@ -176,11 +176,11 @@ TEST_F(DownloadPhaseTest, EndingTheWorkersStopsADownloadUnderWayWithoutAPackage)
     CCheckUpdate check(TestOptions());
     check.StartCheckDownUpdatePackThread();
     std::error_code error;
-    PUMP_UNTIL(fs::file_size(partial, error) > 0 && !error, "the download to begin");
+    WAIT_UNTIL(fs::file_size(partial, error) > 0 && !error, "the download to begin");
 
     EXPECT_TRUE(check.EndWorkers()) << "a running worker is left behind";
 
-    PUMP_UNTIL(!check.IsDownloadRunning(), "the stopped download to end");
+    WAIT_UNTIL(!check.IsDownloadRunning(), "the stopped download to end");
     EXPECT_FALSE(fs::exists(programDir / "Update" / "Update.zip"));
     EXPECT_FALSE(fs::exists(programDir / "Update" / "update.ini"));
     EXPECT_FALSE(check.EndWorkers()) << "nothing is left to end";

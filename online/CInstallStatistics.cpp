@@ -38,7 +38,7 @@ std::string CInstallStatistics::BuildRequestBody(const std::string& channel, con
     return "info=" + Base64Encode(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
-bool CInstallStatistics::Start(duikit::HWND replyWindow)
+bool CInstallStatistics::Start(HttpResultSink replySink)
 {
     if (!IsInstallReportDue(m_configPath))
         return false;
@@ -50,7 +50,7 @@ bool CInstallStatistics::Start(duikit::HWND replyWindow)
     const std::string body =
         BuildRequestBody(Utf8Of(ReadChannel()), Utf8Of(ReadMachineId(m_configPath)), Utf8Of(ReadVersionStr()));
     const std::string url = WideToAnsi(ReadInstallStatisticsUrl(m_configPath));
-    const int requestId = CHttpMgr::Instance()->PostRequest(url, body, replyWindow, 0);
+    const int requestId = CHttpMgr::Instance()->PostRequest(url, body, std::move(replySink), 0);
     WriteLog(1, L"MainDlg.cpp", __LINE__, L"CMainDlg::StartInstallerStatistics", L"%s Statistics url=%s ret=%s",
              L"CMainDlg::StartInstallerStatistics", url, body);
     return requestId != -1;

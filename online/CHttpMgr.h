@@ -11,10 +11,11 @@
 #include <string>
 #include <thread>
 
-// The converter's gateway to the online service: fire-and-forget form posts,
-// each on a thread of its own whose reply reaches a window as WM_HTTP_RESULT,
-// and blocking GETs (the version query among them) for callers that already
-// run on a worker thread. One instance per process, never destroyed.
+// The gateway to the online service: fire-and-forget form posts, each on a
+// thread of its own whose reply goes to the submitter's sink, and blocking
+// GETs (the version query among them) for callers that already run on a
+// worker thread. No windows here, so the installer and uninstaller report
+// through it as the converter does. One instance per process, never destroyed.
 class CHttpMgr {
 public:
     static CHttpMgr* Instance();
@@ -23,9 +24,10 @@ public:
     CHttpMgr& operator=(const CHttpMgr&) = delete;
 
     // Returns at once with the request's id (1 for the first request of the
-    // process), or -1 when no worker could be started; then no message comes.
+    // process), or -1 when no worker could be started; then no result comes.
+    // resultSink gets the result on the worker thread; an empty one drops it.
     // Any thread; the converter posts from its user-interface thread.
-    int PostRequest(std::string url, std::string body, duikit::HWND targetWindow, int userValue);
+    int PostRequest(std::string url, std::string body, HttpResultSink resultSink, int userValue);
 
     // Blocks for up to 30 s to connect and an hour in all: worker threads only.
     // success is true exactly for status 200; reply gets the body in any case.
@@ -41,7 +43,7 @@ public:
 private:
     CHttpMgr() = default;
 
-    // The worker body: transfers, posts the result, then drops its own entry.
+    // The worker body: transfers, hands the result on, then drops its own entry.
     static void HttpThreadProc(std::unique_ptr<HttpRequest> request);
     void ForgetRequest(int requestId);
 

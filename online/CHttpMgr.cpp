@@ -2,7 +2,6 @@
 
 #include "CLog.h"
 #include "ClusterCurl.h"
-#include "MessageApi.h"
 #include "StringUtils.h"
 
 #include <json/json.h>
@@ -97,7 +96,7 @@ CHttpMgr* CHttpMgr::Instance()
     return g_instance;
 }
 
-int CHttpMgr::PostRequest(std::string url, std::string body, duikit::HWND targetWindow, int userValue)
+int CHttpMgr::PostRequest(std::string url, std::string body, HttpResultSink resultSink, int userValue)
 {
     auto request = std::make_unique<HttpRequest>();
     request->url = std::move(url);
@@ -105,7 +104,7 @@ int CHttpMgr::PostRequest(std::string url, std::string body, duikit::HWND target
     request->requestId = ++m_nextRequestId;
     request->methodFlag = 0;
     request->userValue = userValue;
-    request->targetWindow = targetWindow;
+    request->resultSink = std::move(resultSink);
     const int requestId = request->requestId;
 
     // The worker ends by removing its own entry under this lock, so holding it
@@ -138,8 +137,8 @@ void CHttpMgr::HttpThreadProc(std::unique_ptr<HttpRequest> request)
         record->reply = std::move(reply);
         record->requestId = request->requestId;
         record->userValue = request->userValue;
-        // A window that is gone by now leaves the record to the kit, which frees it.
-        duikit::PostMessage(request->targetWindow, WM_HTTP_RESULT, std::move(record));
+        if (request->resultSink)
+            request->resultSink(std::move(record));
     }
     Instance()->ForgetRequest(request->requestId);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ConfigFile.h"
-#include "KitTypes.h"
+#include "HttpResult.h"
 
 #include <string>
 
@@ -13,10 +13,10 @@ class CInstallStatistics {
 public:
     explicit CInstallStatistics(std::wstring configPath = GetConfigPath());
 
-    // Posts the report when it is still due; the reply reaches replyWindow as
-    // WM_HTTP_RESULT. True when a request was handed to the request manager.
-    // User-interface thread; never waits for the transfer.
-    bool Start(duikit::HWND replyWindow);
+    // Posts the report when it is still due; the reply goes to replySink on
+    // the request's worker thread. True when a request was handed to the
+    // request manager. User-interface thread; never waits for the transfer.
+    bool Start(HttpResultSink replySink);
 
     // "info=" + Base64 of the styled document; the texts are UTF-8.
     static std::string BuildRequestBody(const std::string& channel, const std::string& machineId,

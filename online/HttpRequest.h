@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KitTypes.h"
+#include "HttpResult.h"
 
 #include <string>
 
@@ -12,5 +12,5 @@ struct HttpRequest {
     int requestId = -1;
     int methodFlag = 0;  // 0 POST, anything else GET
     int userValue = 0;   // handed back unchanged in the result
-    duikit::HWND targetWindow = nullptr;
+    HttpResultSink resultSink;
 };
