@@ -5,7 +5,6 @@
 #include "MagickArguments.h"
 #include "MagickCommand.h"
 #include "MagickRuntime.h"
-#include "OutputFormat.h"
 #include "StagedOutput.h"
 #include "StringUtils.h"
 
@@ -60,12 +59,12 @@ void NameDescriptor(std::string& text, const std::string& descriptorPath, const 
 // Runs the convert command `build` makes between the opened input and a hidden
 // file beside the output, and publishes that file only when the command came
 // through intact.
-bool RunStagedConvert(const std::string& input, const std::string& output, const VectorBuilder& build,
-                      std::string& errorText, ImageReport* report, const std::string& scratchTag)
+bool RunStagedConvert(const std::string& input, const std::string& output, OutputFormat format,
+                      const VectorBuilder& build, std::string& errorText, ImageReport* report,
+                      const std::string& scratchTag)
 {
-    const OutputFormat format = OutputFormatOf(output);
-    if (format == OutputFormat::None)
-        return Fail(errorText, report, ImageFailure::Other, "the output must end with .png, .jpg, .jpeg or .bmp");
+    if (FormatName(format).empty())
+        return Fail(errorText, report, ImageFailure::Other, "the output format must be PNG, JPEG or BMP");
     if (!MagickRuntime::IsActive())
         return Fail(errorText, report, ImageFailure::Other, kNotStarted);
     if (!Fits(input) || !Fits(output))
@@ -120,17 +119,17 @@ bool IsQuarterTurn(std::string_view orientation)
 
 }  // namespace
 
-bool ConvertImage(const std::string& input, const std::string& output, std::string& errorText, ImageReport* report,
-                  const std::string& scratchTag)
+bool ConvertImage(const std::string& input, const std::string& output, OutputFormat format, std::string& errorText,
+                  ImageReport* report, const std::string& scratchTag)
 {
-    return RunStagedConvert(input, output, ConvertVector, errorText, report, scratchTag);
+    return RunStagedConvert(input, output, format, ConvertVector, errorText, report, scratchTag);
 }
 
-bool CompressImage(const std::string& input, const std::string& output, int resizePercent, int quality,
-                   std::string& errorText, ImageReport* report, const std::string& scratchTag)
+bool CompressImage(const std::string& input, const std::string& output, OutputFormat format, int resizePercent,
+                   int quality, std::string& errorText, ImageReport* report, const std::string& scratchTag)
 {
     return RunStagedConvert(
-        input, output,
+        input, output, format,
         [&](const std::string& in, const std::string& out, bool flatten) {
             return CompressVector(in, out, resizePercent, quality, flatten);
         },

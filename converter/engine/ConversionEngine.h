@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageFailure.h"
+#include "OutputFormat.h"
 
 #include <string>
 
@@ -25,22 +26,23 @@ struct ImageReport {
     std::string outputPath;
 };
 
-// Writes input in the format that output's extension names (png, jpg, jpeg or
-// bmp), turned upright when the photo says it was taken rotated, with any
+// Writes input to output in `format` (whatever the output's name ends with),
+// turned upright when the photo says it was taken rotated, with any
 // transparency flattened onto white for JPEG and BMP. The format read is the
 // one the file's content shows; a PSD is read through its merged picture.
 // Nothing ever appears unless the whole file was written and reads back as that
 // format, and no existing file is ever replaced (see ImageReport::outputPath).
 // scratchTag, when given, names the hidden file the output is written into
 // first (see StagedOutput).
-bool ConvertImage(const std::string& input, const std::string& output, std::string& errorText,
+bool ConvertImage(const std::string& input, const std::string& output, OutputFormat format, std::string& errorText,
                   ImageReport* report = nullptr, const std::string& scratchTag = {});
 
 // As ConvertImage, scaled by resizePercent. Quality 100 keeps the metadata and
 // lets the encoder choose its quality; any other quality is applied and the
 // metadata stripped.
-bool CompressImage(const std::string& input, const std::string& output, int resizePercent, int quality,
-                   std::string& errorText, ImageReport* report = nullptr, const std::string& scratchTag = {});
+bool CompressImage(const std::string& input, const std::string& output, OutputFormat format, int resizePercent,
+                   int quality, std::string& errorText, ImageReport* report = nullptr,
+                   const std::string& scratchTag = {});
 
 // Reads width and height as a viewer shows the picture (a photo stored
 // sideways with an EXIF turn of 5 to 8 reports them swapped), from the header

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "ImageFailure.h"
+#include "OutputFormat.h"
+#include "TabTable.h"
 
 #include <cstdint>
 #include <string>
 
-// The three tabs of the main window, each with its own list, queue and worker.
-enum class TabKind : std::int32_t { Normal = 0, Heic = 1, Compress = 2 };
-
 enum class ItemState : std::int32_t { Waiting = 0, Converted = 2, Failed = 3 };
-
-// Output types as the row's combo lists them.
-enum OutputType : std::int32_t { OUTPUT_PNG = 0, OUTPUT_JPG = 1, OUTPUT_BMP = 2 };
 
 // One file of a tab. The window's list owns one per row; queues and workers
 // work on copies.
@@ -25,7 +21,7 @@ struct ConversionItem {
     std::wstring typeLabel;
     // The file last written for this item (or that could not be written).
     std::wstring outputPath;
-    std::int32_t outputType = OUTPUT_JPG;
+    OutputFormat outputType = OutputFormat::Jpeg;
     ItemState state = ItemState::Waiting;
     TabKind tab = TabKind::Normal;
     // 0 to 100.

@@ -31,28 +31,10 @@ void PassGate(const ConversionItem& item)
 // log always has.
 constexpr wchar_t kLogSource[] = L"MainDlg.cpp";
 
-struct TabLogNames {
-    const wchar_t* function;
-    const wchar_t* failureFormat;
-};
-
-TabLogNames LogNamesFor(TabKind tab)
-{
-    switch (tab) {
-    case TabKind::Normal:
-        return {L"CMainDlg::NCWorkThreadProc", L"Morphix file=%s error=%s"};
-    case TabKind::Heic:
-        return {L"CMainDlg::HCWorkThreadProc", L"Morphix file=%s error=%s"};
-    case TabKind::Compress:
-        break;
-    }
-    return {L"CMainDlg::CCWorkThreadProc", L"ImageCompress file=%s error=%s"};
-}
-
 }  // namespace
 
 ConversionWorker::ConversionWorker(TabKind tab, ResultSink sink, EnginePool* pool)
-    : m_tab(tab), m_sink(std::move(sink)), m_pool(pool)
+    : m_tab(tab), m_rules(RulesOf(tab)), m_sink(std::move(sink)), m_pool(pool)
 {}
 
 ConversionWorker::~ConversionWorker()
@@ -213,9 +195,10 @@ ConversionWorker::Handed ConversionWorker::WaitForFinishedItem()
 EngineRequest ConversionWorker::RequestFor(const ConversionItem& item, const std::wstring& outputPath) const
 {
     EngineRequest request;
-    request.kind = m_tab == TabKind::Compress ? EngineRequestKind::Compress : EngineRequestKind::Convert;
+    request.kind = m_rules.operation;
     request.input = WideToAnsi(item.inputPath);
     request.output = WideToAnsi(outputPath);
+    request.format = item.outputType;
     request.scratchTag = StagedOutput::NewScratchTag();
     request.resizePercent = item.resizePercent;
     request.quality = item.quality;
@@ -231,11 +214,11 @@ std::unique_ptr<ConversionResult> ConversionWorker::RecordOf(const ConversionIte
     result->resultCode = answer.succeeded ? 0 : -1;
     result->failure = static_cast<ImageFailure>(answer.failure);
     result->errorText = AnsiToWide(answer.errorText);
-    const TabLogNames names = LogNamesFor(m_tab);
     if (!answer.succeeded)
-        WriteLog(3, kLogSource, __LINE__, names.function, names.failureFormat, item.inputPath, result->errorText);
-    else if (!answer.errorText.empty())
-        WriteLog(1, kLogSource, __LINE__, names.function, L"%s file=%s warning=%s", names.function, item.inputPath,
+        WriteLog(3, kLogSource, __LINE__, m_rules.logFunction, m_rules.logFailureFormat, item.inputPath,
                  result->errorText);
+    else if (!answer.errorText.empty())
+        WriteLog(1, kLogSource, __LINE__, m_rules.logFunction, L"%s file=%s warning=%s", m_rules.logFunction,
+                 item.inputPath, result->errorText);
     return result;
 }

@@ -37,7 +37,7 @@ using ItemGate = std::function<void(const ConversionItem&)>;
 class ConversionWorker : private ThreadHelper {
 public:
     // pool, when given, must outlive the worker; it is shared with the other
-    // tabs' workers.
+    // tabs' workers. Throws std::out_of_range when no tab is `tab`.
     ConversionWorker(TabKind tab, ResultSink sink, EnginePool* pool = nullptr);
     // Shuts the worker down if that has not happened yet.
     ~ConversionWorker() override;
@@ -92,6 +92,7 @@ private:
                                                const EngineAnswer& answer) const;
 
     const TabKind m_tab;
+    const TabRules& m_rules;
     const ResultSink m_sink;
     EnginePool* const m_pool;
     // Taken around handing an item out, a cancel and a start, so no item

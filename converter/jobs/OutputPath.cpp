@@ -1,7 +1,5 @@
 #include "OutputPath.h"
 
-#include "ConversionItem.h"
-
 namespace {
 
 std::wstring BaseName(const std::wstring& path)
@@ -13,21 +11,7 @@ std::wstring BaseName(const std::wstring& path)
 
 }  // namespace
 
-std::wstring ExtensionForOutputType(std::int32_t outputType)
+std::wstring BuildOutputPath(const std::wstring& outputFolder, const std::wstring& inputPath, OutputFormat format)
 {
-    switch (outputType) {
-    case OUTPUT_PNG:
-        return L"png";
-    case OUTPUT_JPG:
-        return L"jpg";
-    case OUTPUT_BMP:
-        return L"bmp";
-    default:
-        return {};
-    }
-}
-
-std::wstring BuildOutputPath(const std::wstring& outputFolder, const std::wstring& inputPath, std::int32_t outputType)
-{
-    return outputFolder + L"/" + BaseName(inputPath) + L"." + ExtensionForOutputType(outputType);
+    return outputFolder + L"/" + BaseName(inputPath) + L"." + ExtensionFor(format);
 }

@@ -70,6 +70,7 @@ std::string EncodeRequest(const EngineRequest& request)
     writer.Byte(static_cast<std::uint8_t>(request.kind));
     writer.Text(request.input);
     writer.Text(request.output);
+    writer.Integer(static_cast<std::uint32_t>(request.format));
     writer.Text(request.scratchTag);
     writer.Integer(static_cast<std::uint32_t>(request.resizePercent));
     writer.Integer(static_cast<std::uint32_t>(request.quality));
@@ -82,6 +83,7 @@ bool DecodeRequest(const std::string& payload, EngineRequest& request)
     request.kind = static_cast<EngineRequestKind>(reader.Byte());
     request.input = reader.Text();
     request.output = reader.Text();
+    request.format = static_cast<OutputFormat>(reader.Integer());
     request.scratchTag = reader.Text();
     request.resizePercent = static_cast<std::int32_t>(reader.Integer());
     request.quality = static_cast<std::int32_t>(reader.Integer());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OutputFormat.h"
+
 #include <cstdint>
 #include <string>
 
@@ -26,6 +28,8 @@ struct EngineRequest {
     EngineRequestKind kind = EngineRequestKind::Convert;
     std::string input;
     std::string output;
+    // What a convert or compress writes; the output's ending is not consulted.
+    OutputFormat format = OutputFormat::None;
     // Names the hidden file the output is staged in, so the converter can
     // remove it should the engine die midway.
     std::string scratchTag;

@@ -16,11 +16,12 @@ EngineAnswer RunEngineRequest(const EngineRequest& request)
     ImageReport report;
     switch (request.kind) {
     case EngineRequestKind::Convert:
-        answer.succeeded = ConvertImage(request.input, request.output, answer.errorText, &report, request.scratchTag);
+        answer.succeeded =
+            ConvertImage(request.input, request.output, request.format, answer.errorText, &report, request.scratchTag);
         break;
     case EngineRequestKind::Compress:
-        answer.succeeded = CompressImage(request.input, request.output, request.resizePercent, request.quality,
-                                         answer.errorText, &report, request.scratchTag);
+        answer.succeeded = CompressImage(request.input, request.output, request.format, request.resizePercent,
+                                         request.quality, answer.errorText, &report, request.scratchTag);
         break;
     case EngineRequestKind::Size:
         answer.succeeded = GetImageSize(request.input, answer.width, answer.height, answer.errorText);

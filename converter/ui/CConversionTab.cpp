@@ -17,7 +17,11 @@
 
 namespace {
 
-constexpr duikit::UINT kFirstResultMessage = WM_CONVERT_NORMAL_DONE;
+static_assert(RulesOf(TabKind::Normal).resultMessage == WM_CONVERT_NORMAL_DONE &&
+                  RulesOf(TabKind::Heic).resultMessage == WM_CONVERT_HEIC_DONE &&
+                  RulesOf(TabKind::Compress).resultMessage == WM_CONVERT_COMPRESS_DONE,
+              "the tabs post the messages the window names");
+
 constexpr wchar_t kFolderPickerTitle[] = L"从下面选文件夹目录:";
 
 constexpr wchar_t kBusyAdd[] = L"正在处理数据中，请稍后添加...";
@@ -30,19 +34,14 @@ constexpr wchar_t kAddFilesFirst[] = L"请先添加文件...";
 
 // Ids are unique within a tab and grow with the order of adding for the whole
 // run; clearing a list does not reset them.
-std::int32_t g_nextItemId[3] = {0, 0, 0};
+std::int32_t g_nextItemId[kTabCount] = {};
 
-std::vector<duikit::TFileFilter> DialogFiltersFor(TabKind tab)
+std::vector<duikit::TFileFilter> DialogFiltersFor(const TabRules& rules)
 {
-    switch (tab) {
-    case TabKind::Normal:
-        return {{L"图片(*.*)", L"*.*"}};
-    case TabKind::Heic:
-        return {{L"图片(*.heic)", L"*.heic"}};
-    case TabKind::Compress:
-        break;
-    }
-    return {{L"PNG(*.png)", L"*.png"}, {L"JPG(*.jpg)", L"*.jpg"}, {L" JPEG(*.jpeg)", L"*.jpeg"}};
+    std::vector<duikit::TFileFilter> filters;
+    for (const TabFileFilter& filter : rules.dialogFilters)
+        filters.push_back({filter.name, filter.pattern});
+    return filters;
 }
 
 std::wstring FolderOf(const std::wstring& path)
@@ -55,9 +54,9 @@ std::wstring FolderOf(const std::wstring& path)
 
 CConversionTab::CConversionTab(TabKind tab, duikit::CPaintManagerUI& pm, duikit::HWND owner,
                                const std::wstring& outputFolder, EnginePool* enginePool)
-    : m_tab(tab), m_pm(pm), m_owner(owner), m_outputFolder(outputFolder), m_prefix(PrefixOf(tab))
+    : m_rules(RulesOf(tab)), m_pm(pm), m_owner(owner), m_outputFolder(outputFolder), m_prefix(m_rules.prefix)
 {
-    const duikit::UINT message = ResultMessageOf(tab);
+    const duikit::UINT message = m_rules.resultMessage;
     m_worker = std::make_unique<ConversionWorker>(
         tab,
         [owner, message](std::unique_ptr<ConversionResult> result) {
@@ -68,10 +67,9 @@ CConversionTab::CConversionTab(TabKind tab, duikit::CPaintManagerUI& pm, duikit:
     m_dragHint = Find(L"btn_drag");
     m_startButton = Find(L"btn_start_conv");
     m_cancelButton = Find(L"btn_cancel_conv");
-    const wchar_t* optionNames[] = {L"radio_png", L"radio_jpg", L"radio_bmp"};
-    for (size_t i = 0; i < m_outputOptions.size(); ++i) {
-        duikit::CControlUI* option = Find(optionNames[i]);
-        m_outputOptions[i] = option ? static_cast<duikit::COptionUI*>(option->GetInterface(L"Option")) : nullptr;
+    for (OutputFormat format : m_rules.outputFormats) {
+        duikit::CControlUI* option = Find((L"radio_" + ExtensionFor(format)).c_str());
+        m_outputOptions.push_back(option ? static_cast<duikit::COptionUI*>(option->GetInterface(L"Option")) : nullptr);
     }
 }
 
@@ -79,24 +77,6 @@ CConversionTab::~CConversionTab()
 {
     m_worker->Shutdown();
     RemoveAllRows();
-}
-
-const wchar_t* CConversionTab::PrefixOf(TabKind tab)
-{
-    switch (tab) {
-    case TabKind::Normal:
-        return L"nc_";
-    case TabKind::Heic:
-        return L"hc_";
-    case TabKind::Compress:
-        break;
-    }
-    return L"cc_";
-}
-
-duikit::UINT CConversionTab::ResultMessageOf(TabKind tab)
-{
-    return kFirstResultMessage + static_cast<duikit::UINT>(tab);
 }
 
 bool CConversionTab::LaunchWorker()
@@ -122,7 +102,7 @@ void CConversionTab::AddFilesByDialog()
         return;
     duikit::TOpenFileRequest request;
     request.owner = m_owner;
-    request.filters = DialogFiltersFor(m_tab);
+    request.filters = DialogFiltersFor(m_rules);
     request.initialFolder = platform::GetDesktopFolder();
     request.multiSelect = true;
     duikit::TOpenFileResult result;
@@ -151,7 +131,7 @@ void CConversionTab::AddAcceptedFiles(const std::vector<std::wstring>& candidate
 {
     std::vector<std::wstring> accepted;
     std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(accepted),
-                 [this](const std::wstring& path) { return IsAcceptedForTab(m_tab, path); });
+                 [this](const std::wstring& path) { return IsAcceptedForTab(Kind(), path); });
     if (!accepted.empty())
         AddFiles(accepted);
 }
@@ -160,12 +140,12 @@ void CConversionTab::AddFiles(const std::vector<std::wstring>& paths)
 {
     if (RefuseWhileBusy(kBusyAdd))
         return;
-    const int outputType = GetSelectedOutputType();
+    const OutputFormat outputType = GetSelectedOutputType();
     for (const std::wstring& path : paths) {
         auto item = std::make_unique<ConversionItem>();
-        item->id = g_nextItemId[static_cast<int>(m_tab)]++;
+        item->id = g_nextItemId[IndexOf(Kind())]++;
         item->inputPath = path;
-        item->tab = m_tab;
+        item->tab = Kind();
         item->typeLabel = ClassifyExtension(path);
         item->outputType = outputType;
         m_items.push_back(std::move(item));
@@ -192,17 +172,17 @@ void CConversionTab::RemoveAllRows()
     m_items.clear();
 }
 
-int CConversionTab::GetSelectedOutputType() const
+OutputFormat CConversionTab::GetSelectedOutputType() const
 {
     for (size_t i = 0; i < m_outputOptions.size(); ++i)
         if (m_outputOptions[i] && m_outputOptions[i]->IsSelected())
-            return static_cast<int>(i);
-    return OUTPUT_PNG;
+            return m_rules.outputFormats[i];
+    return m_rules.outputFormats.front();
 }
 
 void CConversionTab::ApplySelectedOutputType()
 {
-    const int outputType = GetSelectedOutputType();
+    const OutputFormat outputType = GetSelectedOutputType();
     for (auto& item : m_items)
         item->outputType = outputType;
     if (m_list)
@@ -214,12 +194,12 @@ bool CConversionTab::IsOutputOption(const duikit::CControlUI* control) const
     return control && std::find(m_outputOptions.begin(), m_outputOptions.end(), control) != m_outputOptions.end();
 }
 
-void CConversionTab::SetRowOutputType(duikit::CControlUI* combo, int outputType)
+void CConversionTab::SetRowOutputType(duikit::CControlUI* combo, int entry)
 {
-    if (!m_list)
+    if (!m_list || entry < 0 || static_cast<size_t>(entry) >= m_rules.outputFormats.size())
         return;
     if (ConversionItem* item = m_list->GetRowItem(m_list->GetRowIndexOf(combo)))
-        item->outputType = outputType;
+        item->outputType = m_rules.outputFormats[static_cast<size_t>(entry)];
 }
 
 void CConversionTab::OnRowButton(duikit::CControlUI* button)

@@ -4,7 +4,6 @@
 #include "ConversionResult.h"
 #include "KitTypes.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,14 +19,14 @@ class ConversionWorker;
 class EnginePool;
 
 // One conversion tab of the main window: its files (intake, rows, row
-// buttons), its output type options, and its runs on its own worker. The
-// controls are those of the tab's page, found by the tab's name prefix
-// ("nc_", "hc_", "cc_"). Results come back as the tab's window message and
-// are handed in through OnConversionDone. UI thread only.
+// buttons), its output type options, and its runs on its own worker, all as
+// its row of kTabTable says. The controls are those of the tab's page, found
+// by the tab's name prefix ("nc_", "hc_", "cc_"). Results come back as the
+// tab's window message and are handed in through OnConversionDone. UI thread only.
 class CConversionTab {
 public:
     // outputFolder and enginePool (null: convert in this process) belong to
-    // the window and outlive the tab.
+    // the window and outlive the tab. Throws std::out_of_range when no tab is `tab`.
     CConversionTab(TabKind tab, duikit::CPaintManagerUI& pm, duikit::HWND owner, const std::wstring& outputFolder,
                    EnginePool* enginePool = nullptr);
     // Stops the worker and deletes the items.
@@ -35,11 +34,8 @@ public:
     CConversionTab(const CConversionTab&) = delete;
     CConversionTab& operator=(const CConversionTab&) = delete;
 
-    static const wchar_t* PrefixOf(TabKind tab);
-    // 2038, 2039, 2040: the message that carries this tab's results.
-    static duikit::UINT ResultMessageOf(TabKind tab);
-
-    TabKind Kind() const { return m_tab; }
+    TabKind Kind() const { return m_rules.kind; }
+    const TabRules& Rules() const { return m_rules; }
     bool IsBusy() const { return m_busy; }
     CLineListUI* GetList() const { return m_list; }
     const std::vector<std::unique_ptr<ConversionItem>>& GetItems() const { return m_items; }
@@ -54,13 +50,13 @@ public:
     void AddFiles(const std::vector<std::wstring>& paths);
     void ClearList();
 
-    // 0 png, 1 jpg, 2 bmp: the selected output option (png when none is).
-    int GetSelectedOutputType() const;
+    // The format of the selected output option (the tab's first format when none is).
+    OutputFormat GetSelectedOutputType() const;
     // The options changed: every item takes the selected type.
     void ApplySelectedOutputType();
     bool IsOutputOption(const duikit::CControlUI* control) const;
-    // A row's combo changed: its item takes the new type.
-    void SetRowOutputType(duikit::CControlUI* combo, int outputType);
+    // A row's combo changed to its entry `entry`: its item takes that entry's format.
+    void SetRowOutputType(duikit::CControlUI* combo, int entry);
     // "op_folder", "op_scan", "op_setting" or "op_del" clicked in a row.
     void OnRowButton(duikit::CControlUI* button);
 
@@ -79,7 +75,7 @@ private:
     void DeleteRow(int index);
     void RemoveAllRows();
 
-    const TabKind m_tab;
+    const TabRules& m_rules;
     duikit::CPaintManagerUI& m_pm;
     const duikit::HWND m_owner;
     const std::wstring& m_outputFolder;
@@ -94,5 +90,6 @@ private:
     duikit::CControlUI* m_dragHint = nullptr;
     duikit::CControlUI* m_startButton = nullptr;
     duikit::CControlUI* m_cancelButton = nullptr;
-    std::array<duikit::COptionUI*, 3> m_outputOptions{};
+    // One per format of the tab, in the same order; null where the page has none.
+    std::vector<duikit::COptionUI*> m_outputOptions;
 };

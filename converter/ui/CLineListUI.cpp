@@ -26,6 +26,14 @@ void ShowPart(duikit::CControlUI* row, std::wstring_view name, bool visible)
         part->SetVisible(visible);
 }
 
+// The drop-down entry of format: its place among the tab's formats, or -1
+// (nothing selected) for one the tab does not offer.
+int EntryOf(const TabRules& rules, OutputFormat format)
+{
+    const auto found = std::find(rules.outputFormats.begin(), rules.outputFormats.end(), format);
+    return found == rules.outputFormats.end() ? -1 : static_cast<int>(found - rules.outputFormats.begin());
+}
+
 void PlacePart(duikit::CControlUI* row, std::wstring_view name, std::wstring_view pos)
 {
     if (auto* part = Part(row, name)) {
@@ -106,8 +114,9 @@ void RefreshRow(duikit::CControlUI* row)
         error->SetToolTip(tip);
     if (auto* type = Part(row, L"file_type"))
         type->SetText(item->typeLabel);
+    const TabRules& rules = RulesOf(item->tab);
     if (auto* combo = static_cast<duikit::CComboUI*>(Part(row, L"combo_out_type")))
-        combo->SelectItem(item->outputType, false, false);
+        combo->SelectItem(EntryOf(rules, item->outputType), false, false);
 
     ShowPart(row, L"error_info", failed);
     ShowPart(row, L"progress", !failed);
@@ -119,7 +128,7 @@ void RefreshRow(duikit::CControlUI* row)
             value->SetText(std::to_wstring(item->progress) + L"%");
     }
 
-    if (item->tab == TabKind::Compress) {
+    if (rules.rowSettings) {
         ShowPart(row, L"op_setting", true);
         PlacePart(row, L"op_folder", L"25,4");
         PlacePart(row, L"op_scan", L"82,4");

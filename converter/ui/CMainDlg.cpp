@@ -36,8 +36,6 @@ constexpr wchar_t kBusyModify[] = L"正在处理数据中，请稍后修改...";
 constexpr wchar_t kLoading[] = L"加载中...";
 constexpr wchar_t kLoadFailed[] = L"线路读取失败，请检测网络是否异常";
 
-constexpr TabKind kTabs[] = {TabKind::Normal, TabKind::Heic, TabKind::Compress};
-
 duikit::HWND g_mainWindow = nullptr;
 
 void ShowControl(duikit::CControlUI* control, bool visible)
@@ -49,10 +47,10 @@ void ShowControl(duikit::CControlUI* control, bool visible)
 // "nc_btn_start_conv" -> tab 0 and "btn_start_conv"; false without a tab prefix.
 bool SplitTabName(const std::wstring& name, TabKind& tab, std::wstring& rest)
 {
-    for (TabKind kind : kTabs) {
-        const std::wstring prefix = CConversionTab::PrefixOf(kind);
+    for (const TabRules& rules : kTabTable) {
+        const std::wstring prefix = rules.prefix;
         if (name.compare(0, prefix.size(), prefix) == 0) {
-            tab = kind;
+            tab = rules.kind;
             rest = name.substr(prefix.size());
             return true;
         }
@@ -129,11 +127,11 @@ void CMainDlg::InitWindow()
     duikit::DragAcceptFiles(hwnd, true);
 
     m_enginePool = MakeEnginePool();
-    for (TabKind kind : kTabs) {
-        auto tab = std::make_unique<CConversionTab>(kind, m_pm, hwnd, m_outputFolder, m_enginePool.get());
+    for (const TabRules& rules : kTabTable) {
+        auto tab = std::make_unique<CConversionTab>(rules.kind, m_pm, hwnd, m_outputFolder, m_enginePool.get());
         tab->UpdateDragHint();
         tab->LaunchWorker();
-        m_tabs[static_cast<size_t>(kind)] = std::move(tab);
+        m_tabs.push_back(std::move(tab));
     }
     StartInstallerStatistics();
 }
@@ -146,14 +144,18 @@ void CMainDlg::StartInstallerStatistics()
 CConversionTab& CMainDlg::GetCurrentTab()
 {
     const int page = m_convTab ? m_convTab->GetCurSel() : 0;
-    return GetTab(kTabs[std::clamp(page, 0, 2)]);
+    return *m_tabs[static_cast<size_t>(std::clamp(page, 0, static_cast<int>(m_tabs.size()) - 1))];
 }
 
-bool CMainDlg::IsTabBusy(int tab) const
+bool CMainDlg::IsTabBusy(TabKind tab) const
 {
-    if (tab < 0 || tab > 2 || !m_tabs[static_cast<size_t>(tab)])
-        return false;
-    return m_tabs[static_cast<size_t>(tab)]->IsBusy();
+    const auto& conversionTab = m_tabs.at(IndexOf(tab));
+    return conversionTab && conversionTab->IsBusy();
+}
+
+bool CMainDlg::IsAnyTabBusy() const
+{
+    return std::any_of(m_tabs.begin(), m_tabs.end(), [](const auto& tab) { return tab && tab->IsBusy(); });
 }
 
 bool CMainDlg::IsConverterPageShown() const
@@ -186,12 +188,8 @@ void CMainDlg::OnClick(duikit::TNotifyUI& msg)
         ExitApplication();
     else if (name == L"minBtn")
         SendMessage(duikit::WM_SYSCOMMAND, duikit::SC_MINIMIZE);
-    else if (name == L"op_normal" && m_convTab)
-        m_convTab->SelectItem(0);
-    else if (name == L"op_heic" && m_convTab)
-        m_convTab->SelectItem(1);
-    else if (name == L"op_compress" && m_convTab)
-        m_convTab->SelectItem(2);
+    else if (ShowTabPage(name))
+        return;
     else if (name == L"op_folder" || name == L"op_scan" || name == L"op_setting" || name == L"op_del")
         GetCurrentTab().OnRowButton(msg.pSender);
     else if (name == L"btn_login")
@@ -210,6 +208,18 @@ void CMainDlg::OnClick(duikit::TNotifyUI& msg)
             ShowLoadingResult(1);
     } else
         DispatchTabClick(name);
+}
+
+bool CMainDlg::ShowTabPage(const std::wstring& optionName)
+{
+    for (const TabRules& rules : kTabTable) {
+        if (optionName == rules.pageOption) {
+            if (m_convTab)
+                m_convTab->SelectItem(static_cast<int>(IndexOf(rules.kind)));
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CMainDlg::DispatchTabClick(const std::wstring& name)
@@ -244,14 +254,14 @@ void CMainDlg::OpenServicePage(const wchar_t* path)
 void CMainDlg::SetOutputFolder(const std::wstring& folder)
 {
     m_outputFolder = folder;
-    for (TabKind kind : kTabs)
-        if (auto* edit = m_pm.FindControl(std::wstring(CConversionTab::PrefixOf(kind)) + L"edit_path"))
+    for (const TabRules& rules : kTabTable)
+        if (auto* edit = m_pm.FindControl(std::wstring(rules.prefix) + L"edit_path"))
             edit->SetText(folder);
 }
 
 void CMainDlg::ChooseOutputFolder()
 {
-    if (IsTabBusy(0) || IsTabBusy(1) || IsTabBusy(2)) {
+    if (IsAnyTabBusy()) {
         ShowTip(GetHWND(), kBusyChangeFolder);
         return;
     }
@@ -396,19 +406,23 @@ duikit::LRESULT CMainDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM 
         bHandled = true;
         ShowMainPage(0);
         return 0;
-    case WM_CONVERT_NORMAL_DONE:
-    case WM_CONVERT_HEIC_DONE:
-    case WM_CONVERT_COMPRESS_DONE: {
-        bHandled = true;
-        std::unique_ptr<ConversionResult> result(reinterpret_cast<ConversionResult*>(wParam));
-        const auto tab = static_cast<size_t>(uMsg - WM_CONVERT_NORMAL_DONE);
-        if (m_tabs[tab])
-            m_tabs[tab]->OnConversionDone(std::move(result));
-        return 0;
-    }
     default:
+        bHandled = HandleConversionResult(uMsg, wParam);
         return 0;
     }
+}
+
+bool CMainDlg::HandleConversionResult(duikit::UINT uMsg, duikit::WPARAM wParam)
+{
+    for (std::size_t i = 0; i < kTabCount; ++i) {
+        if (uMsg != kTabTable[i].resultMessage)
+            continue;
+        std::unique_ptr<ConversionResult> result(reinterpret_cast<ConversionResult*>(wParam));
+        if (i < m_tabs.size() && m_tabs[i])
+            m_tabs[i]->OnConversionDone(std::move(result));
+        return true;
+    }
+    return false;
 }
 
 duikit::LRESULT CMainDlg::OnSysCommand(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled)

@@ -5,9 +5,9 @@
 #include "CWinBaseEx.h"
 #include "IWkeEvent.h"
 
-#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace duikit {
 class CTabLayoutUI;
@@ -16,8 +16,8 @@ class CAnimImg;
 class CWkeWebkitUI;
 class EnginePool;
 
-// The converter's main window. Page 0 of "main_tab" holds the three
-// conversion tabs (each a CConversionTab), page 1 the web page. The window
+// The converter's main window. Page 0 of "main_tab" holds the conversion
+// tabs of kTabTable (each a CConversionTab), page 1 the web page. The window
 // dispatches clicks, drops and the workers' results to the tabs, keeps the
 // output folder the tabs share, and answers a second start by coming to the
 // front. Created with new; it deletes itself after it is destroyed. It hears
@@ -35,11 +35,12 @@ public:
     void OnClick(duikit::TNotifyUI& msg) override;
     duikit::CControlUI* CreateControl(std::wstring_view className) override;
 
-    CConversionTab& GetTab(TabKind tab) { return *m_tabs[static_cast<size_t>(tab)]; }
+    // Throws std::out_of_range when no tab is `tab`.
+    CConversionTab& GetTab(TabKind tab) { return *m_tabs[IndexOf(tab)]; }
     // The tab of the "conv_tab" page shown now.
     CConversionTab& GetCurrentTab();
-    // Busy flag of tab 0, 1 or 2; false for anything else.
-    bool IsTabBusy(int tab) const;
+    // Throws std::out_of_range when no tab is `tab`.
+    bool IsTabBusy(TabKind tab) const;
     const std::wstring& GetOutputFolder() const { return m_outputFolder; }
 
     void ChooseOutputFolder();
@@ -75,13 +76,18 @@ private:
     wkeWebView PageView() const;
     CAnimImg* LoadingAnimation() const;
     bool DispatchTabClick(const std::wstring& name);
+    bool ShowTabPage(const std::wstring& optionName);
+    bool IsAnyTabBusy() const;
+    // Hands a worker's record to its tab; false when uMsg carries none.
+    bool HandleConversionResult(duikit::UINT uMsg, duikit::WPARAM wParam);
     void OpenServicePage(const wchar_t* path);
 
     const std::wstring m_configPath;
     std::wstring m_outputFolder;
     // Shared by the tabs; declared first, so it outlives their workers.
     std::unique_ptr<EnginePool> m_enginePool;
-    std::array<std::unique_ptr<CConversionTab>, 3> m_tabs;
+    // In the order of kTabTable.
+    std::vector<std::unique_ptr<CConversionTab>> m_tabs;
     duikit::CTabLayoutUI* m_mainTab = nullptr;
     duikit::CTabLayoutUI* m_convTab = nullptr;
     CWkeWebkitUI* m_webView = nullptr;

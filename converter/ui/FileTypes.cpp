@@ -1,18 +1,12 @@
 #include "FileTypes.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace {
 
 bool EndsWith(const std::wstring& text, const std::wstring& ending)
 {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
-bool EndsWithAny(const std::wstring& folded, std::initializer_list<const wchar_t*> endings)
-{
-    return std::any_of(endings.begin(), endings.end(), [&](const wchar_t* ending) { return EndsWith(folded, ending); });
 }
 
 }  // namespace
@@ -44,13 +38,6 @@ std::wstring ClassifyExtension(const std::wstring& path)
 bool IsAcceptedForTab(TabKind tab, const std::wstring& path)
 {
     const std::wstring folded = FoldToLowerCase(path);
-    switch (tab) {
-    case TabKind::Normal:
-        return EndsWithAny(folded, {L".png", L".jpg", L".jpeg", L".bmp", L".psd"});
-    case TabKind::Heic:
-        return EndsWithAny(folded, {L".heic"});
-    case TabKind::Compress:
-        return EndsWithAny(folded, {L".png", L".jpg", L".jpeg", L".bmp"});
-    }
-    return false;
+    const auto endings = RulesOf(tab).acceptedEndings;
+    return std::any_of(endings.begin(), endings.end(), [&](const wchar_t* ending) { return EndsWith(folded, ending); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionItem.h"
+#include "TabTable.h"
 
 #include <string>
 
@@ -10,8 +10,7 @@
 
 // "png", "jpg", "jpeg", "bmp", "psd", "heic", or "unknow" for anything else.
 std::wstring ClassifyExtension(const std::wstring& path);
-// Normal tab: png, jpg, jpeg, bmp, psd; HEIC tab: heic; compression tab: png,
-// jpg, jpeg, bmp.
+// Whether the name ends with one of the tab's accepted endings (kTabTable).
 bool IsAcceptedForTab(TabKind tab, const std::wstring& path);
 // A to Z replaced by a to z; every other character as it was.
 std::wstring FoldToLowerCase(std::wstring text);

@@ -77,6 +77,8 @@ const struct {
 struct Job {
     std::string input;
     std::string output;
+    // None where the job only names an output some worker writes.
+    OutputFormat format = OutputFormat::None;
     bool compress = false;
     int percent = 100;
     int quality = 80;
@@ -93,7 +95,7 @@ std::string BareInput(const Job& job)
 // The engine's vector with the paths themselves in place of its descriptors.
 MagickArguments EngineVector(const Job& job)
 {
-    const bool flatten = OutputFormatOf(job.output) != OutputFormat::Png;
+    const bool flatten = job.format != OutputFormat::Png;
     return job.compress ? CompressVector(BareInput(job), job.output, job.percent, job.quality, flatten)
                         : ConvertVector(BareInput(job), job.output, flatten);
 }
@@ -137,8 +139,8 @@ bool Run(Variant variant, const Job& job)
     switch (variant) {
     case Variant::Engine: {
         std::string error;
-        return job.compress ? CompressImage(job.input, job.output, job.percent, job.quality, error)
-                            : ConvertImage(job.input, job.output, error);
+        return job.compress ? CompressImage(job.input, job.output, job.format, job.percent, job.quality, error)
+                            : ConvertImage(job.input, job.output, job.format, error);
     }
     case Variant::Bare: {
         MagickArguments arguments = EngineVector(job);
@@ -253,50 +255,59 @@ struct ConversionCase {
     int pairedRepetitions = 0;
 };
 
-std::vector<Job> JpegBatch(const std::vector<std::string>& inputs, const char* extension)
+std::vector<Job> JpegBatch(const std::vector<std::string>& inputs, OutputFormat format)
 {
+    const std::wstring extension = ExtensionFor(format);
     std::vector<Job> jobs;
     for (const std::string& input : inputs)
-        jobs.push_back({input, input.substr(0, input.size() - 4) + "-out." + extension});
+        jobs.push_back({input,
+                        input.substr(0, input.size() - 4) + "-out." + std::string(extension.begin(), extension.end()),
+                        format});
     return jobs;
 }
 
 const ConversionCase kCases[] = {
     {"png_160x120_to_jpg",
      [] {
-         return std::vector<Job>{{ConversionCorpus::Get().smallPng, Output("small.jpg")}};
+         return std::vector<Job>{{ConversionCorpus::Get().smallPng, Output("small.jpg"), OutputFormat::Jpeg}};
      },
      false},
     {"jpeg_4000x3000_to_png",
      [] {
-         return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.png")}};
+         return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.png"), OutputFormat::Png}};
      },
      true, 3},
     {"jpeg_4000x3000_to_bmp",
      [] {
-         return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.bmp")}};
+         return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big.bmp"), OutputFormat::Bmp}};
      },
      true, 9},
     {"heic_1600x1200_to_jpg",
      [] {
-         return std::vector<Job>{{ConversionCorpus::Get().heic, Output("photo.jpg")}};
+         return std::vector<Job>{{ConversionCorpus::Get().heic, Output("photo.jpg"), OutputFormat::Jpeg}};
      },
      true},
     {"psd_2000x1500_to_png",
      [] {
-         return std::vector<Job>{{ConversionCorpus::Get().psd, Output("layers.png")}};
+         return std::vector<Job>{{ConversionCorpus::Get().psd, Output("layers.png"), OutputFormat::Png}};
      },
      true},
     {"compress_jpeg_4000x3000_50pct_q80",
      [] {
-         return std::vector<Job>{{ConversionCorpus::Get().bigJpeg, Output("big-small.jpg"), true, 50, 80}};
+         return std::vector<Job>{
+             {ConversionCorpus::Get().bigJpeg, Output("big-small.jpg"), OutputFormat::Jpeg, true, 50, 80}};
      },
      true},
-    {"batch_200_jpg_320x240_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().photoJpegs, "jpg"); }, true},
-    {"batch_200_jpg_320x240_to_png", [] { return JpegBatch(ConversionCorpus::Get().photoJpegs, "png"); }, true},
-    {"batch_200_jpg_160x120_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().smallJpegs, "jpg"); }, true},
-    {"batch_200_jpg_160x120_to_png", [] { return JpegBatch(ConversionCorpus::Get().smallJpegs, "png"); }, true},
-    {"batch_200_jpg_64x48_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().tinyJpegs, "jpg"); }, true},
+    {"batch_200_jpg_320x240_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().photoJpegs, OutputFormat::Jpeg); },
+     true},
+    {"batch_200_jpg_320x240_to_png", [] { return JpegBatch(ConversionCorpus::Get().photoJpegs, OutputFormat::Png); },
+     true},
+    {"batch_200_jpg_160x120_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().smallJpegs, OutputFormat::Jpeg); },
+     true},
+    {"batch_200_jpg_160x120_to_png", [] { return JpegBatch(ConversionCorpus::Get().smallJpegs, OutputFormat::Png); },
+     true},
+    {"batch_200_jpg_64x48_to_jpg", [] { return JpegBatch(ConversionCorpus::Get().tinyJpegs, OutputFormat::Jpeg); },
+     true},
 };
 
 // Identify: the engine pings; bare and per_op_terminus run the design's vector,
@@ -376,7 +387,7 @@ void TwoTabs(benchmark::State& state, bool atOnce)
         item.id = static_cast<std::int32_t>(i);
         item.inputPath = std::wstring(corpus.smallJpegs[i].begin(), corpus.smallJpegs[i].end());
         item.typeLabel = L"jpg";
-        item.outputType = OUTPUT_JPG;
+        item.outputType = OutputFormat::Jpeg;
         item.resizePercent = 100;
         item.quality = 100;
         (i % 2 ? compressItems : normalItems).push_back(item);
@@ -417,7 +428,7 @@ std::wstring Wide(const std::string& text)
     return std::wstring(text.begin(), text.end());
 }
 
-std::vector<ConversionItem> ItemsOf(const std::vector<std::string>& inputs, std::int32_t outputType)
+std::vector<ConversionItem> ItemsOf(const std::vector<std::string>& inputs, OutputFormat outputType)
 {
     std::vector<ConversionItem> items;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -431,7 +442,7 @@ std::vector<ConversionItem> ItemsOf(const std::vector<std::string>& inputs, std:
 }
 
 // Where the worker writes each input: the output folder, its base name.
-std::vector<Job> OutputsOf(const std::vector<std::string>& inputs, const char* extension)
+std::vector<Job> OutputsOf(const std::vector<std::string>& inputs, const std::string& extension)
 {
     std::vector<Job> outputs;
     for (const std::string& input : inputs) {
@@ -463,10 +474,11 @@ double EnginePeakMebibytes(const EnginePool& pool)
 }
 
 // One tab converts a batch, on today's single worker or through the pool.
-void OneTab(benchmark::State& state, std::function<const std::vector<std::string>&()> inputs, std::int32_t outputType,
+void OneTab(benchmark::State& state, std::function<const std::vector<std::string>&()> inputs, OutputFormat outputType,
             bool pooled)
 {
-    const char* extension = outputType == OUTPUT_PNG ? "png" : outputType == OUTPUT_BMP ? "bmp" : "jpg";
+    const std::wstring wideExtension = ExtensionFor(outputType);
+    const std::string extension(wideExtension.begin(), wideExtension.end());
     const std::vector<ConversionItem> items = ItemsOf(inputs(), outputType);
     const std::vector<Job> outputs = OutputsOf(inputs(), extension);
     std::unique_ptr<EnginePool> pool = pooled ? MakePool() : nullptr;
@@ -502,7 +514,7 @@ bool ScratchFileIn(const std::string& folder)
 void CancelLatency(benchmark::State& state, bool pooled)
 {
     const ConversionCorpus& corpus = ConversionCorpus::Get();
-    const std::vector<ConversionItem> items = ItemsOf({corpus.bigPng}, OUTPUT_JPG);
+    const std::vector<ConversionItem> items = ItemsOf({corpus.bigPng}, OutputFormat::Jpeg);
     const std::vector<Job> outputs = OutputsOf({corpus.bigPng}, "jpg");
     std::unique_ptr<EnginePool> pool = pooled ? MakePool() : nullptr;
     Countdown done;
@@ -532,14 +544,17 @@ void CancelLatency(benchmark::State& state, bool pooled)
 struct OneTabCase {
     const char* name;
     std::function<const std::vector<std::string>&()> inputs;
-    std::int32_t outputType;
+    OutputFormat outputType;
     int repetitions;
 };
 
 const OneTabCase kOneTabCases[] = {
-    {"one_tab_200_jpg_320x240_to_jpg", [] { return std::cref(ConversionCorpus::Get().photoJpegs); }, OUTPUT_JPG, 3},
-    {"one_tab_200_jpg_320x240_to_png", [] { return std::cref(ConversionCorpus::Get().photoJpegs); }, OUTPUT_PNG, 3},
-    {"one_tab_8_jpg_4000x3000_to_png", [] { return std::cref(ConversionCorpus::Get().bigJpegs); }, OUTPUT_PNG, 2},
+    {"one_tab_200_jpg_320x240_to_jpg", [] { return std::cref(ConversionCorpus::Get().photoJpegs); }, OutputFormat::Jpeg,
+     3},
+    {"one_tab_200_jpg_320x240_to_png", [] { return std::cref(ConversionCorpus::Get().photoJpegs); }, OutputFormat::Png,
+     3},
+    {"one_tab_8_jpg_4000x3000_to_png", [] { return std::cref(ConversionCorpus::Get().bigJpegs); }, OutputFormat::Png,
+     2},
 };
 
 // Registered before main; the corpus is generated by the first benchmark that runs.

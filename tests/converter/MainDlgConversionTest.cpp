@@ -97,9 +97,9 @@ TEST_F(MainDlgConversionTest, StartConvertsEveryRowIntoTheOutputFolder)
         ASSERT_TRUE(SimulateClickOn(hwnd, c.page));
         ASSERT_TRUE(SimulateClickOn(hwnd, c.option));
         AnswerOpenDialogWith(CopyInputs(c.inputs));
-        ASSERT_TRUE(SimulateClickOn(hwnd, std::wstring(CConversionTab::PrefixOf(c.tab)) + L"btn_add_file"));
+        ASSERT_TRUE(SimulateClickOn(hwnd, std::wstring(RulesOf(c.tab).prefix) + L"btn_add_file"));
         ASSERT_EQ(Tab(c.tab).GetItems().size(), c.inputs.size());
-        ASSERT_TRUE(SimulateClickOn(hwnd, std::wstring(CConversionTab::PrefixOf(c.tab)) + L"btn_start_conv"));
+        ASSERT_TRUE(SimulateClickOn(hwnd, std::wstring(RulesOf(c.tab).prefix) + L"btn_start_conv"));
         ASSERT_TRUE(WaitUntilIdle(c.tab)) << "the run did not end within " << kDeadlineMs << " ms";
         for (size_t i = 0; i < c.inputs.size(); ++i) {
             ExpectRow(c.tab, static_cast<int>(i), c.inputs[i]);

@@ -11,12 +11,14 @@
 #include "KitGeometry.h"
 #include "MessageApi.h"
 #include "MessagePump.h"
+#include "TabTable.h"
 #include "WindowApi.h"
 #include "controls/CComboUI.h"
 #include "controls/COptionUI.h"
 #include "controls/CTabLayoutUI.h"
 
 #include <fstream>
+#include <stdexcept>
 
 using namespace duikit;
 
@@ -26,6 +28,15 @@ void Touch(const std::filesystem::path& file)
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << "x";
+}
+
+// The index of the drop-down entry that reads `text`, or -1.
+int EntryReading(CComboUI* combo, const std::wstring& text)
+{
+    for (int i = 0; i < combo->GetCount(); ++i)
+        if (combo->GetItemAt(i)->GetText() == text)
+            return i;
+    return -1;
 }
 
 std::vector<std::wstring> Labels(const CConversionTab& tab)
@@ -208,17 +219,51 @@ TEST_F(MainWindowTest, AnOutputOptionSetsEveryRowOfItsTabOnly)
     Tab(TabKind::Normal).AddFiles({L"/p/a.png", L"/p/b.png"});
     Tab(TabKind::Compress).AddFiles({L"/p/c.png"});
     auto* combo = static_cast<CComboUI*>(RowPart(TabKind::Normal, 1, L"combo_out_type"));
-    combo->SelectItem(OUTPUT_BMP);
-    EXPECT_EQ(Tab(TabKind::Normal).GetItems()[1]->outputType, OUTPUT_BMP) << "the row's combo sets its item";
+    combo->SelectItem(EntryReading(combo, L"bmp"));
+    EXPECT_EQ(Tab(TabKind::Normal).GetItems()[1]->outputType, OutputFormat::Bmp) << "the row's combo sets its item";
 
     ASSERT_TRUE(SimulateClickOn(hwnd, L"nc_radio_jpg"));
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(Tab(TabKind::Normal).GetItems()[i]->outputType, OUTPUT_JPG);
-        EXPECT_EQ(static_cast<CComboUI*>(RowPart(TabKind::Normal, i, L"combo_out_type"))->GetCurSel(), OUTPUT_JPG);
+        EXPECT_EQ(Tab(TabKind::Normal).GetItems()[i]->outputType, OutputFormat::Jpeg);
+        auto* rowCombo = static_cast<CComboUI*>(RowPart(TabKind::Normal, i, L"combo_out_type"));
+        EXPECT_EQ(rowCombo->GetCurSel(), EntryReading(rowCombo, L"jpg"));
     }
-    EXPECT_EQ(Tab(TabKind::Compress).GetItems()[0]->outputType, OUTPUT_PNG);
+    EXPECT_EQ(Tab(TabKind::Compress).GetItems()[0]->outputType, OutputFormat::Png);
     Tab(TabKind::Normal).AddFiles({L"/p/d.png"});
-    EXPECT_EQ(Tab(TabKind::Normal).GetItems()[2]->outputType, OUTPUT_JPG) << "new items take the tab's option";
+    EXPECT_EQ(Tab(TabKind::Normal).GetItems()[2]->outputType, OutputFormat::Jpeg) << "new items take the tab's option";
+}
+
+TEST_F(MainWindowTest, EachTabOffersItsFormatsInTheSameOrderInItsOptionsAndItsRowsDropDown)
+{
+    for (const TabRules& rules : kTabTable) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(rules.prefix)));
+        ASSERT_TRUE(SimulateClickOn(hwnd, rules.pageOption));
+        Tab(rules.kind).AddFiles({L"/p/a.png"});
+        auto* combo = static_cast<CComboUI*>(RowPart(rules.kind, 0, L"combo_out_type"));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->GetCount(), static_cast<int>(rules.outputFormats.size()));
+        for (std::size_t i = 0; i < rules.outputFormats.size(); ++i) {
+            const std::wstring extension = ExtensionFor(rules.outputFormats[i]);
+            SCOPED_TRACE(testing::PrintToString(extension));
+            EXPECT_EQ(combo->GetItemAt(static_cast<int>(i))->GetText(), extension);
+            ASSERT_TRUE(SimulateClickOn(hwnd, std::wstring(rules.prefix) + L"radio_" + extension));
+            EXPECT_EQ(Tab(rules.kind).GetItems()[0]->outputType, rules.outputFormats[i]);
+            EXPECT_EQ(combo->GetCurSel(), static_cast<int>(i));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, AskingAfterATabThatDoesNotExistIsAnError)
+{
+    for (const TabKind missing : {static_cast<TabKind>(kTabCount), static_cast<TabKind>(-1)}) {
+        SCOPED_TRACE(static_cast<int>(missing));
+        EXPECT_THROW(RulesOf(missing), std::out_of_range);
+        EXPECT_THROW(window->IsTabBusy(missing), std::out_of_range);
+        EXPECT_THROW(window->GetTab(missing), std::out_of_range);
+        EXPECT_THROW(IsAcceptedForTab(missing, L"/p/a.png"), std::out_of_range);
+        EXPECT_THROW(ConversionWorker(missing, [](std::unique_ptr<ConversionResult>) {}), std::out_of_range);
+    }
+    EXPECT_FALSE(window->IsTabBusy(TabKind::Compress));
 }
 
 TEST_F(MainWindowTest, ABusyTabRefusesChangesWithAToastAndLeavesTheOtherTabsAlone)

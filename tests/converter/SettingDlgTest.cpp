@@ -177,7 +177,8 @@ TEST_F(SettingDlgTest, APhotoStoredSidewaysShowsAndGetsItsUprightSize)
 
     const std::filesystem::path output = dir / "portrait-small.jpg";
     std::string error;
-    ASSERT_TRUE(CompressImage(photo.string(), output.string(), open.Slider(L"slider_resize")->GetValue(), 80, error))
+    ASSERT_TRUE(CompressImage(photo.string(), output.string(), OutputFormat::Jpeg,
+                              open.Slider(L"slider_resize")->GetValue(), 80, error))
         << error;
     DecodedImage written(output);
     EXPECT_EQ(written.Width(), 24u);

@@ -19,10 +19,12 @@ struct InputCase {
 
 struct OutputCase {
     std::string extension;
+    OutputFormat outputFormat;
     const char* format;
 };
 
-const OutputCase kOutputs[] = {{"png", "PNG"}, {"jpg", "JPEG"}, {"bmp", "BMP"}};
+const OutputCase kOutputs[] = {
+    {"png", OutputFormat::Png, "PNG"}, {"jpg", OutputFormat::Jpeg, "JPEG"}, {"bmp", OutputFormat::Bmp, "BMP"}};
 
 // Normal tab: png, jpg, jpeg, bmp, psd; HEIC tab: heic.
 const InputCase kConversionInputs[] = {
@@ -57,7 +59,7 @@ TEST_F(EngineTest, ConvertsEveryInputFormatToEveryOutputType)
             const fs::path output = m_outputs / (std::string(in.name) + "." + out.extension);
             std::string error;
             ImageReport report;
-            ASSERT_TRUE(ConvertImage(input.string(), output.string(), error, &report)) << error;
+            ASSERT_TRUE(ConvertImage(input.string(), output.string(), out.outputFormat, error, &report)) << error;
             EXPECT_EQ(report.outputPath, output.string());
 
             DecodedImage image(output);
@@ -83,7 +85,7 @@ TEST_F(EngineTest, CompressesEveryInputFormatToEveryOutputTypeAtHalfSize)
             SCOPED_TRACE(std::string(in.name) + " -> " + out.extension);
             const fs::path output = m_outputs / (std::string(in.name) + "." + out.extension);
             std::string error;
-            ASSERT_TRUE(CompressImage(input.string(), output.string(), 50, 80, error)) << error;
+            ASSERT_TRUE(CompressImage(input.string(), output.string(), out.outputFormat, 50, 80, error)) << error;
 
             DecodedImage image(output);
             ASSERT_TRUE(image.IsValid());
@@ -107,7 +109,7 @@ TEST_F(EngineTest, CompressionStripsMetadataUnlessQualityIs100AndAlwaysTurnsUpri
         SCOPED_TRACE("quality " + std::to_string(c.quality));
         const fs::path output = m_outputs / ("rotated-" + std::to_string(c.quality) + ".jpg");
         std::string error;
-        ASSERT_TRUE(CompressImage(input.string(), output.string(), 50, c.quality, error)) << error;
+        ASSERT_TRUE(CompressImage(input.string(), output.string(), OutputFormat::Jpeg, 50, c.quality, error)) << error;
 
         DecodedImage image(output);
         ASSERT_TRUE(image.IsValid());
@@ -128,7 +130,7 @@ TEST_F(EngineTest, ConversionTurnsARotatedPhotoUpright)
         SCOPED_TRACE(out.extension);
         const fs::path output = m_outputs / ("rotated." + out.extension);
         std::string error;
-        ASSERT_TRUE(ConvertImage(input.string(), output.string(), error)) << error;
+        ASSERT_TRUE(ConvertImage(input.string(), output.string(), out.outputFormat, error)) << error;
 
         DecodedImage image(output);
         EXPECT_EQ(image.Width(), 48u);
@@ -141,7 +143,7 @@ TEST_F(EngineTest, TheContentDecidesTheFormatSoAPsdNamedPngGivesItsMergedPicture
 {
     const fs::path input = CopyFixture("quadrants-two-frames.psd", m_inputs.path(), "layers.png");
     std::string error;
-    ASSERT_TRUE(ConvertImage(input.string(), (m_outputs / "layers.jpg").string(), error)) << error;
+    ASSERT_TRUE(ConvertImage(input.string(), (m_outputs / "layers.jpg").string(), OutputFormat::Jpeg, error)) << error;
     DecodedImage image(m_outputs / "layers.jpg");
     EXPECT_EQ(image.Frames(), 1u);
     ExpectQuadrants(image, kStoredQuadrants);
@@ -153,13 +155,14 @@ TEST_F(EngineTest, TransparencyBecomesWhiteInJpegAndBmpAndStaysInPng)
     const fs::path input = CopyFixture("transparent-corner.png", m_inputs.path(), "logo.png");
     const struct {
         const char* extension;
+        OutputFormat format;
         Rgb corner;
-    } cases[] = {{"jpg", {255, 255, 255}}, {"bmp", {255, 255, 255}}};
+    } cases[] = {{"jpg", OutputFormat::Jpeg, {255, 255, 255}}, {"bmp", OutputFormat::Bmp, {255, 255, 255}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extension);
         const fs::path output = m_outputs / (std::string("logo.") + c.extension);
         std::string error;
-        ASSERT_TRUE(ConvertImage(input.string(), output.string(), error)) << error;
+        ASSERT_TRUE(ConvertImage(input.string(), output.string(), c.format, error)) << error;
         DecodedImage image(output);
         const Rgb corner = image.Pixel(8, 6);
         EXPECT_NEAR(corner.red, c.corner.red, kColourTolerance);
@@ -170,7 +173,8 @@ TEST_F(EngineTest, TransparencyBecomesWhiteInJpegAndBmpAndStaysInPng)
         EXPECT_NEAR(opaque.red, 0, kColourTolerance);
     }
     std::string error;
-    ASSERT_TRUE(CompressImage(input.string(), (m_outputs / "small.jpg").string(), 50, 80, error)) << error;
+    ASSERT_TRUE(CompressImage(input.string(), (m_outputs / "small.jpg").string(), OutputFormat::Jpeg, 50, 80, error))
+        << error;
     EXPECT_NEAR(DecodedImage(m_outputs / "small.jpg").Pixel(4, 3).green, 255, kColourTolerance);
 }
 
@@ -191,7 +195,7 @@ TEST_F(EngineTest, HarmlessDecoderWarningsConvertAndAreKeptAsTheReason)
         const fs::path output = m_outputs / (std::string(c.fixture) + ".png");
         std::string error;
         ImageReport report;
-        ASSERT_TRUE(ConvertImage(input.string(), output.string(), error, &report)) << error;
+        ASSERT_TRUE(ConvertImage(input.string(), output.string(), OutputFormat::Png, error, &report)) << error;
         EXPECT_EQ(report.failure, ImageFailure::None);
         ExpectQuadrants(DecodedImage(output), kStoredQuadrants);
         if (*c.warning)
@@ -234,10 +238,11 @@ TEST_F(EngineTest, ErrorTextIsReplacedByAReasonAndKeptWithoutOne)
 {
     const fs::path input = CopyFixture("quadrants.png", m_inputs.path(), "photo.png");
     std::string error = "earlier text";
-    ASSERT_TRUE(ConvertImage(input.string(), (m_outputs / "photo.jpg").string(), error));
+    ASSERT_TRUE(ConvertImage(input.string(), (m_outputs / "photo.jpg").string(), OutputFormat::Jpeg, error));
     EXPECT_EQ(error, "earlier text");
 
-    EXPECT_FALSE(ConvertImage((m_inputs / "missing.png").string(), (m_outputs / "missing.jpg").string(), error));
+    EXPECT_FALSE(ConvertImage((m_inputs / "missing.png").string(), (m_outputs / "missing.jpg").string(),
+                              OutputFormat::Jpeg, error));
     EXPECT_NE(error, "earlier text");
     EXPECT_EQ(error.find("earlier text"), std::string::npos);
     EXPECT_FALSE(error.empty());
@@ -253,17 +258,20 @@ TEST_F(EngineTest, NoOutputReplacesAFileNotEvenTheInputItself)
     const struct {
         const char* what;
         fs::path output;
+        OutputFormat format;
         fs::path expected;
     } cases[] = {
-        {"a file, then a folder, take the names", m_outputs / "photo.png", m_outputs / "photo (2).png"},
-        {"the earlier output of the same name", m_outputs / "photo.png", m_outputs / "photo (3).png"},
-        {"the input itself", input, m_inputs / "photo (1).jpg"},
+        {"a file, then a folder, take the names", m_outputs / "photo.png", OutputFormat::Png,
+         m_outputs / "photo (2).png"},
+        {"the earlier output of the same name", m_outputs / "photo.png", OutputFormat::Png,
+         m_outputs / "photo (3).png"},
+        {"the input itself", input, OutputFormat::Jpeg, m_inputs / "photo (1).jpg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
         ImageReport report;
-        ASSERT_TRUE(CompressImage(input.string(), c.output.string(), 50, 80, error, &report)) << error;
+        ASSERT_TRUE(CompressImage(input.string(), c.output.string(), c.format, 50, 80, error, &report)) << error;
         EXPECT_EQ(report.outputPath, c.expected.string());
         EXPECT_EQ(DecodedImage(c.expected).Width(), 32u);
     }
@@ -278,7 +286,7 @@ TEST_F(EngineTest, NamesOutsideAsciiConvertBecauseSystemTextIsUtf8)
     const fs::path input = CopyFixture("quadrants.png", m_inputs.path(), "фото 写真.png");
     const fs::path output = m_outputs / "фото 写真.jpg";
     std::string error;
-    ASSERT_TRUE(ConvertImage(input.string(), output.string(), error)) << error;
+    ASSERT_TRUE(ConvertImage(input.string(), output.string(), OutputFormat::Jpeg, error)) << error;
     EXPECT_EQ(DecodedImage(output).Format(), "JPEG");
 }
 
@@ -286,7 +294,7 @@ TEST_F(EngineTest, RefusesPathsLongerThanTheirBufferInsteadOfCuttingThem)
 {
     const std::string longInput = m_inputs.path().string() + "/" + std::string(1100, 'a') + ".png";
     std::string convertError;
-    EXPECT_FALSE(ConvertImage(longInput, (m_outputs / "long.jpg").string(), convertError));
+    EXPECT_FALSE(ConvertImage(longInput, (m_outputs / "long.jpg").string(), OutputFormat::Jpeg, convertError));
     EXPECT_NE(convertError.find("1023 bytes"), std::string::npos) << convertError;
 
     int width = 0;
@@ -300,10 +308,10 @@ TEST_F(EngineTest, RefusesPathsLongerThanTheirBufferInsteadOfCuttingThem)
 TEST_F(EngineTest, RefusesOutputTypesTheConverterDoesNotOffer)
 {
     const fs::path input = CopyFixture("quadrants.png", m_inputs.path(), "photo.png");
-    for (const char* name : {"photo.psd", "photo.svg", "photo"}) {
-        SCOPED_TRACE(name);
+    for (const OutputFormat format : {OutputFormat::None, static_cast<OutputFormat>(7)}) {
+        SCOPED_TRACE(static_cast<int>(format));
         std::string error;
-        EXPECT_FALSE(ConvertImage(input.string(), (m_outputs / name).string(), error));
+        EXPECT_FALSE(ConvertImage(input.string(), (m_outputs / "photo.png").string(), format, error));
         EXPECT_FALSE(error.empty());
     }
     EXPECT_EQ(ListFolder(m_outputs.path()), "");

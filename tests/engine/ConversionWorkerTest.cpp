@@ -20,7 +20,7 @@ struct ItemCase {
     const char* fixture;  // nullptr: the file does not exist
     const char* name;
     const wchar_t* typeLabel;
-    std::int32_t outputType;
+    OutputFormat outputType;
     // What a successful item must have written, in the shared output folder.
     const char* outputName;
     const char* format;
@@ -87,18 +87,18 @@ TEST(ConversionWorker, ThreeTabsConvertAtTheSameTime)
     TempDir inputs;
     TempDir outputs;
     const std::vector<ItemCase> normal = {
-        {"quadrants.jpg", "Holiday Photo.JPEG", L"jpeg", OUTPUT_BMP, "Holiday Photo.bmp", "BMP", 64, 48},
-        {"quadrants-two-frames.psd", "layers.psd", L"psd", OUTPUT_PNG, "layers.png", "PNG", 64, 48},
-        {nullptr, "vanished.png", L"png", OUTPUT_JPG, "", "", 0, 0},
-        {"quadrants.bmp", "scan.bmp", L"bmp", OUTPUT_JPG, "scan.jpg", "JPEG", 64, 48},
+        {"quadrants.jpg", "Holiday Photo.JPEG", L"jpeg", OutputFormat::Bmp, "Holiday Photo.bmp", "BMP", 64, 48},
+        {"quadrants-two-frames.psd", "layers.psd", L"psd", OutputFormat::Png, "layers.png", "PNG", 64, 48},
+        {nullptr, "vanished.png", L"png", OutputFormat::Jpeg, "", "", 0, 0},
+        {"quadrants.bmp", "scan.bmp", L"bmp", OutputFormat::Jpeg, "scan.jpg", "JPEG", 64, 48},
     };
     const std::vector<ItemCase> heic = {
-        {"quadrants.heic", "IMG_0001.HEIC", L"heic", OUTPUT_JPG, "IMG_0001.jpg", "JPEG", 64, 48},
-        {"quadrants.heic", "IMG_0002.heic", L"heic", OUTPUT_PNG, "IMG_0002.png", "PNG", 64, 48},
+        {"quadrants.heic", "IMG_0001.HEIC", L"heic", OutputFormat::Jpeg, "IMG_0001.jpg", "JPEG", 64, 48},
+        {"quadrants.heic", "IMG_0002.heic", L"heic", OutputFormat::Png, "IMG_0002.png", "PNG", 64, 48},
     };
     const std::vector<ItemCase> compress = {
-        {"quadrants.png", "small.png", L"png", OUTPUT_BMP, "small.bmp", "BMP", 32, 24},
-        {"exif-rotated-90.jpg", "rotated.jpg", L"jpg", OUTPUT_JPG, "rotated.jpg", "JPEG", 24, 32},
+        {"quadrants.png", "small.png", L"png", OutputFormat::Bmp, "small.bmp", "BMP", 32, 24},
+        {"exif-rotated-90.jpg", "rotated.jpg", L"jpg", OutputFormat::Jpeg, "rotated.jpg", "JPEG", 24, 32},
     };
 
     RecordCollector normalRecords, heicRecords, compressRecords;
@@ -128,7 +128,7 @@ TEST(ConversionWorker, CancelStopsAfterTheCurrentItemAndTheNextStartWorks)
     TempDir outputs;
     std::vector<ItemCase> firstRun;
     for (const char* name : {"a0.png", "a1.png", "a2.png", "a3.png"})
-        firstRun.push_back({"quadrants.png", name, L"png", OUTPUT_JPG, "", "JPEG", 64, 48});
+        firstRun.push_back({"quadrants.png", name, L"png", OutputFormat::Jpeg, "", "JPEG", 64, 48});
 
     RecordCollector records;
     records.HoldAfterFirstRecord();
@@ -143,8 +143,8 @@ TEST(ConversionWorker, CancelStopsAfterTheCurrentItemAndTheNextStartWorks)
     EXPECT_EQ(ListFolder(outputs.path()), "a0.jpg");
 
     const std::vector<ItemCase> secondRun = {
-        {"quadrants.png", "b0.png", L"png", OUTPUT_BMP, "b0.bmp", "BMP", 64, 48},
-        {"quadrants.jpg", "b1.jpg", L"jpg", OUTPUT_PNG, "b1.png", "PNG", 64, 48},
+        {"quadrants.png", "b0.png", L"png", OutputFormat::Bmp, "b0.bmp", "BMP", 64, 48},
+        {"quadrants.jpg", "b1.jpg", L"jpg", OutputFormat::Png, "b1.png", "PNG", 64, 48},
     };
     worker.StartConversion(MakeItems(inputs, TabKind::Normal, secondRun), outputs.path().wstring());
     ASSERT_TRUE(records.WaitFor(3)) << "the start after cancel was not served within a minute";
@@ -164,7 +164,7 @@ TEST(ConversionWorker, ExitFlagEndsTheWorkerAfterTheItemItHolds)
     TempDir outputs;
     std::vector<ItemCase> items;
     for (const char* name : {"a0.png", "a1.png", "a2.png"})
-        items.push_back({"quadrants.png", name, L"png", OUTPUT_JPG, "", "JPEG", 64, 48});
+        items.push_back({"quadrants.png", name, L"png", OutputFormat::Jpeg, "", "JPEG", 64, 48});
 
     RecordCollector records;
     records.HoldAfterFirstRecord();
@@ -200,7 +200,7 @@ TEST(ConversionWorker, FailuresAreLoggedWithTheirTabsFormat)
         RecordCollector records;
         ConversionWorker worker(c.tab, records.Sink());
         ASSERT_TRUE(worker.Launch());
-        const ItemCase missing{nullptr, c.name, L"png", OUTPUT_JPG, "", "", 0, 0};
+        const ItemCase missing{nullptr, c.name, L"png", OutputFormat::Jpeg, "", "", 0, 0};
         worker.StartConversion({MakeItem(inputs, c.tab, 0, missing)}, outputs.path().wstring());
         ASSERT_TRUE(records.WaitFor(1)) << c.name << " was not reported within a minute";
     }

@@ -77,12 +77,14 @@ private:
     std::vector<std::size_t> m_order;
 };
 
-EngineRequest Request(EngineRequestKind kind, const fs::path& input = {}, const fs::path& output = {})
+EngineRequest Request(EngineRequestKind kind, const fs::path& input = {}, const fs::path& output = {},
+                      OutputFormat format = OutputFormat::None)
 {
     EngineRequest request;
     request.kind = kind;
     request.input = input.string();
     request.output = output.string();
+    request.format = format;
     request.scratchTag = output.empty() ? std::string() : "test" + output.stem().string();
     return request;
 }
@@ -108,7 +110,7 @@ bool WaitUntil(Condition done, std::chrono::milliseconds limit = kDeadline)
 struct TabCase {
     const char* fixture;  // nullptr: the file does not exist
     const char* name;
-    std::int32_t outputType;
+    OutputFormat outputType;
 };
 
 std::vector<ConversionItem> MakeItems(const fs::path& inputs, TabKind tab, const std::vector<TabCase>& cases)
@@ -149,7 +151,7 @@ const fs::path& BigPhoto()
     static const fs::path big = [] {
         const fs::path path = folder / "big.jpg";
         std::string error;
-        if (!CompressImage(FixturePath("quadrants.jpg").string(), path.string(), 6250, 90, error))
+        if (!CompressImage(FixturePath("quadrants.jpg").string(), path.string(), OutputFormat::Jpeg, 6250, 90, error))
             ADD_FAILURE() << error;
         return path;
     }();
@@ -185,16 +187,17 @@ TEST(EnginePool, ThreeTabsAtOnceWriteWhatTheInProcessEngineWrites)
 {
     TempDir inputs, pooled, inProcess;
     const std::vector<TabCase> tabs[3] = {
-        {{"quadrants.jpg", "Holiday Photo.JPEG", OUTPUT_BMP},
-         {"quadrants-two-frames.psd", "layers.psd", OUTPUT_PNG},
-         {nullptr, "vanished.png", OUTPUT_JPG},
-         {"quadrants.bmp", "scan.bmp", OUTPUT_JPG},
-         {"transparent-corner.png", "corner.png", OUTPUT_PNG},
-         {"truncated.png", "cut.png", OUTPUT_PNG}},
-        {{"quadrants.heic", "IMG_0001.HEIC", OUTPUT_JPG}, {"quadrants.heic", "IMG_0002.heic", OUTPUT_PNG}},
-        {{"quadrants.png", "small.png", OUTPUT_BMP},
-         {"exif-rotated-90.jpg", "rotated.jpg", OUTPUT_JPG},
-         {"quadrants.jpg", "half.jpg", OUTPUT_PNG}},
+        {{"quadrants.jpg", "Holiday Photo.JPEG", OutputFormat::Bmp},
+         {"quadrants-two-frames.psd", "layers.psd", OutputFormat::Png},
+         {nullptr, "vanished.png", OutputFormat::Jpeg},
+         {"quadrants.bmp", "scan.bmp", OutputFormat::Jpeg},
+         {"transparent-corner.png", "corner.png", OutputFormat::Png},
+         {"truncated.png", "cut.png", OutputFormat::Png}},
+        {{"quadrants.heic", "IMG_0001.HEIC", OutputFormat::Jpeg},
+         {"quadrants.heic", "IMG_0002.heic", OutputFormat::Png}},
+        {{"quadrants.png", "small.png", OutputFormat::Bmp},
+         {"exif-rotated-90.jpg", "rotated.jpg", OutputFormat::Jpeg},
+         {"quadrants.jpg", "half.jpg", OutputFormat::Png}},
     };
     const TabKind kinds[3] = {TabKind::Normal, TabKind::Heic, TabKind::Compress};
 
@@ -264,12 +267,15 @@ TEST(EnginePool, ACrashingOrHangingEngineFailsOnlyItsRequestAndAFreshProcessTake
         EngineOutcome outcome;
         const char* reason;
     } cases[] = {
-        {Request(EngineRequestKind::Convert, photo, outputs / "first.png"), EngineOutcome::Answered, ""},
+        {Request(EngineRequestKind::Convert, photo, outputs / "first.png", OutputFormat::Png), EngineOutcome::Answered,
+         ""},
         {Request(EngineRequestKind::TestCrash, photo, outputs / "crash.png"), EngineOutcome::Crashed, "signal 11"},
-        {Request(EngineRequestKind::Convert, photo, outputs / "second.png"), EngineOutcome::Answered, ""},
+        {Request(EngineRequestKind::Convert, photo, outputs / "second.png", OutputFormat::Png), EngineOutcome::Answered,
+         ""},
         {Request(EngineRequestKind::TestHang, photo, outputs / "hang.png"), EngineOutcome::TimedOut,
          "without a result"},
-        {Request(EngineRequestKind::Convert, photo, outputs / "third.bmp"), EngineOutcome::Answered, ""},
+        {Request(EngineRequestKind::Convert, photo, outputs / "third.bmp", OutputFormat::Bmp), EngineOutcome::Answered,
+         ""},
     };
     Results results;
     std::vector<pid_t> pids;
@@ -301,7 +307,7 @@ TEST(EnginePool, CancelDuringABigConversionLeavesNoOutputNoScratchFileAndNoProce
     ConversionItem item;
     item.id = 0;
     item.inputPath = AnsiToWide(big.string());
-    item.outputType = OUTPUT_PNG;
+    item.outputType = OutputFormat::Png;
     worker.StartConversion({item}, AnsiToWide(outputs.path().string()), 1);
 
     std::vector<pid_t> working;
@@ -324,7 +330,7 @@ TEST(EnginePool, ShutdownEndsEveryEngineProcessAtOnce)
     const fs::path& big = BigPhoto();
     auto pool = std::make_unique<EnginePool>(PoolOptions());
     Results results;
-    pool->Submit(1, Request(EngineRequestKind::Convert, big, outputs / "big.png"), results.For(0));
+    pool->Submit(1, Request(EngineRequestKind::Convert, big, outputs / "big.png", OutputFormat::Png), results.For(0));
     std::vector<pid_t> pids;
     ASSERT_TRUE(WaitUntil([&] { return !(pids = pool->ProcessesWorkingFor(1)).empty(); }));
     pool.reset();
@@ -382,9 +388,10 @@ TEST(EnginePool, WithoutTheEngineProgramTheWorkerConvertsInProcessAndLogsItOnce)
     RecordCollector records;
     ConversionWorker worker(TabKind::Normal, records.Sink(), &pool);
     ASSERT_TRUE(worker.Launch());
-    worker.StartConversion(MakeItems(inputs.path(), TabKind::Normal,
-                                     {{"quadrants.png", "a.png", OUTPUT_JPG}, {"quadrants.jpg", "b.jpg", OUTPUT_BMP}}),
-                           AnsiToWide(outputs.path().string()));
+    worker.StartConversion(
+        MakeItems(inputs.path(), TabKind::Normal,
+                  {{"quadrants.png", "a.png", OutputFormat::Jpeg}, {"quadrants.jpg", "b.jpg", OutputFormat::Bmp}}),
+        AnsiToWide(outputs.path().string()));
     ASSERT_TRUE(records.WaitFor(2));
     ExpectOneRecordEachAndOneLastFlag(records.Records(), 2);
     EXPECT_EQ(ListFolder(outputs.path()), "a.jpg b.bmp");

@@ -99,18 +99,24 @@ protected:
 
 TEST_P(HostileInputTest, FailsWithAReasonLeavesNothingBehindAndNeverCrashes)
 {
-    for (const char* output : {"fresh.png", "occupied.jpg"}) {
-        SCOPED_TRACE(std::string("convert to ") + output);
+    const struct {
+        const char* name;
+        OutputFormat format;
+    } outputs[] = {{"fresh.png", OutputFormat::Png}, {"occupied.jpg", OutputFormat::Jpeg}};
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(std::string("convert to ") + output.name);
         std::string error;
         ImageReport report;
-        const bool succeeded = ConvertImage(m_input.string(), (m_outputs / output).string(), error, &report);
+        const bool succeeded =
+            ConvertImage(m_input.string(), (m_outputs / output.name).string(), output.format, error, &report);
         ExpectCleanFailure(succeeded, error, report);
     }
     for (int quality : {80, 100}) {
         SCOPED_TRACE("compress at quality " + std::to_string(quality));
         std::string error;
         ImageReport report;
-        const bool succeeded = CompressImage(m_input.string(), m_occupied.string(), 50, quality, error, &report);
+        const bool succeeded =
+            CompressImage(m_input.string(), m_occupied.string(), OutputFormat::Jpeg, 50, quality, error, &report);
         ExpectCleanFailure(succeeded, error, report);
     }
     // Reading the header may succeed (a cut file still has its header), but
@@ -147,7 +153,7 @@ TEST(UnwritableOutput, FailsWithAReasonAndLeavesNothingBehind)
         SCOPED_TRACE(c.what);
         std::string error;
         ImageReport report;
-        EXPECT_FALSE(ConvertImage(input.string(), c.output.string(), error, &report));
+        EXPECT_FALSE(ConvertImage(input.string(), c.output.string(), OutputFormat::Jpeg, error, &report));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(report.failure, ImageFailure::OutputNotWritable);
         EXPECT_EQ(ListFolder(folder.path()), "photo.png");

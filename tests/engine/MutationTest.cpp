@@ -33,9 +33,11 @@ constexpr int kCasesPerSeed = 104;  // 520 damaged files in all
 
 struct OutputType {
     const char* extension;
+    OutputFormat outputFormat;
     const char* format;
 };
-const OutputType kOutputTypes[] = {{"png", "PNG"}, {"jpg", "JPEG"}, {"bmp", "BMP"}};
+const OutputType kOutputTypes[] = {
+    {"png", OutputFormat::Png, "PNG"}, {"jpg", OutputFormat::Jpeg, "JPEG"}, {"bmp", OutputFormat::Bmp, "BMP"}};
 
 using Bytes = std::vector<char>;
 
@@ -113,8 +115,9 @@ TEST(EngineMutation, DamagedFilesNeverCrashAndNeverLeavePartialOutputs)
 
             std::string error;
             const bool compress = seed.offeredForCompression && n % 2 == 1;
-            const bool succeeded = compress ? CompressImage(input.string(), output.string(), 50, 80, error)
-                                            : ConvertImage(input.string(), output.string(), error);
+            const bool succeeded =
+                compress ? CompressImage(input.string(), output.string(), type.outputFormat, 50, 80, error)
+                         : ConvertImage(input.string(), output.string(), type.outputFormat, error);
             if (succeeded) {
                 ++converted;
                 expectedOutputs.push_back(output.filename().string());

@@ -22,20 +22,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string OutputFor(const fs::path& folder, const fs::path& input, std::int32_t outputType)
+std::string OutputFor(const fs::path& folder, const fs::path& input, OutputFormat format)
 {
-    return WideToAnsi(BuildOutputPath(AnsiToWide(folder.string()), AnsiToWide(input.string()), outputType));
+    return WideToAnsi(BuildOutputPath(AnsiToWide(folder.string()), AnsiToWide(input.string()), format));
 }
 
 // Converts input to all three types and checks each output shows the quadrants.
 void ExpectConvertsToEveryType(const fs::path& input, const fs::path& outputFolder)
 {
-    for (std::int32_t type : {OUTPUT_PNG, OUTPUT_JPG, OUTPUT_BMP}) {
-        SCOPED_TRACE("output type " + std::to_string(type));
+    for (OutputFormat type : {OutputFormat::Png, OutputFormat::Jpeg, OutputFormat::Bmp}) {
+        SCOPED_TRACE("output type " + FormatName(type));
         const std::string output = OutputFor(outputFolder, input, type);
         std::string error;
         ImageReport report;
-        ASSERT_TRUE(ConvertImage(input.string(), output, error, &report)) << error;
+        ASSERT_TRUE(ConvertImage(input.string(), output, type, error, &report)) << error;
         EXPECT_EQ(report.outputPath, output);
         ExpectQuadrants(DecodedImage(output), kStoredQuadrants);
     }
@@ -138,11 +138,11 @@ TEST(UserNames, AFileWhoseContentNamesAnotherFileIsNotAPictureAndOpensNothingEls
         WriteTextFile(inputs / c.name, c.content);
         ReadTrap trap;
         ASSERT_TRUE(trap.Watch(picture) && trap.Watch(secret)) << std::strerror(errno);
-        for (std::int32_t type : {OUTPUT_PNG, OUTPUT_JPG}) {
+        for (OutputFormat type : {OutputFormat::Png, OutputFormat::Jpeg}) {
             std::string error;
             ImageReport report;
             EXPECT_FALSE(ConvertImage((inputs / c.name).string(), OutputFor(outputs.path(), inputs / c.name, type),
-                                      error, &report));
+                                      type, error, &report));
             EXPECT_EQ(report.failure, ImageFailure::NotAnImage) << error;
             int width = 0;
             int height = 0;
