@@ -20,6 +20,9 @@ packages=(
   libmagickwand-6.q16-dev libheif-dev imagemagick
   # the engine processes' system-call filter
   libseccomp-dev
+  # the installer's desktop entries are checked against the freedesktop rules
+  # and started the way a desktop starts them
+  desktop-file-utils libglib2.0-bin
   # online services, updater
   libcurl4-openssl-dev libjsoncpp-dev libminizip-dev zlib1g-dev
   # the web-view plugin's browser
