@@ -52,9 +52,9 @@ protected:
         for (const char* file : {"Pictavo.exe", "pictavo-engine", "libduikit.so", "libwebview.so"})
             fs::copy_file(fs::path(PICTAVO_BIN_DIR) / file, program / file);
         const std::string host = "127.0.0.1:" + std::to_string(server.Port());
-        std::ofstream(program / "config.ini") << "[CONFIG]\nout_dir=" << (temp / "out").string()
-                                              << "\ninstall_stattistics=0\n[Config]\nservice_host=" << host
-                                              << "\nlogin_url=" << server.BaseUrl() << "/Soft/Oauth/Login\n";
+        std::ofstream(program / "config.ini")
+            << "[CONFIG]\nout_dir=" << (temp / "out").string() << "\ninstall_stattistics=0\nservice_host=" << host
+            << "\nlogin_url=" << server.BaseUrl() << "/Soft/Oauth/Login\n";
     }
 
     std::string Tool(const std::vector<std::string>& argv)
