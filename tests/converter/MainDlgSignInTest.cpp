@@ -244,6 +244,10 @@ TEST_F(SignInWindowTest, TheUserCenterShowsTheAccountBelowTheTitleBarAndSignsOut
     SendSignInData(Encoded(data));
     PUMP_UNTIL(fs::exists(picture), kWaitMs, "the picture again");
 
+    // Like a drop-down, it goes as soon as it loses the focus.
+    SendMessage(center->GetHWND(), WM_KILLFOCUS);
+    EXPECT_FALSE(IsWindowVisible(center->GetHWND()));
+
     SimulateClickOn(hwnd, L"btn_mycenter");
     ASSERT_TRUE(SimulateClickOn(center->GetHWND(), L"btn_logout"));
     PUMP_UNTIL(!window->IsSignedIn(), kWaitMs, "the sign-out");

@@ -246,6 +246,13 @@ TEST_F(SignInE2ETest, SignInOnThePageRestartSignedInThenSignOutInTheUserCenter)
 
     ClickAt(window, kClose);
     EXPECT_EQ(second.WaitForExit(kDeadline), 0);
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(program / "log")) {
+        std::ifstream in(entry.path());
+        log += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find("account=alice"), std::string::npos) << log;
+    EXPECT_EQ(log.find(key), std::string::npos) << "the key was logged: " << log;
 }
 
 }  // namespace
