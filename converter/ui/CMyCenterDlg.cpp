@@ -63,6 +63,13 @@ duikit::LRESULT CMyCenterDlg::OnKillFocus(duikit::UINT, duikit::WPARAM, duikit::
     return 0;
 }
 
+duikit::LRESULT CMyCenterDlg::OnClose(duikit::UINT, duikit::WPARAM, duikit::LPARAM, bool& bHandled)
+{
+    ShowWindow(false);
+    bHandled = true;
+    return 0;
+}
+
 duikit::LRESULT CMyCenterDlg::OnKeyDown(duikit::UINT, duikit::WPARAM wParam, duikit::LPARAM, bool& bHandled)
 {
     bHandled = wParam == duikit::VK_RETURN;

@@ -29,6 +29,8 @@ public:
 protected:
     duikit::LRESULT OnKillFocus(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
                                 bool& bHandled) override;
+    // Closing only hides it: the main window keeps the one instance.
+    duikit::LRESULT OnClose(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled) override;
     duikit::LRESULT OnKeyDown(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled) override;
     void OnFinalMessage(duikit::HWND hWnd) override;
 

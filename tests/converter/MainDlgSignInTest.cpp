@@ -244,8 +244,12 @@ TEST_F(SignInWindowTest, TheUserCenterShowsTheAccountBelowTheTitleBarAndSignsOut
     SendSignInData(Encoded(data));
     PUMP_UNTIL(fs::exists(picture), kWaitMs, "the picture again");
 
-    // Like a drop-down, it goes as soon as it loses the focus.
+    // Like a drop-down, it goes as soon as it loses the focus; closing it hides it.
     SendMessage(center->GetHWND(), WM_KILLFOCUS);
+    EXPECT_FALSE(IsWindowVisible(center->GetHWND()));
+    SimulateClickOn(hwnd, L"btn_mycenter");
+    SendMessage(center->GetHWND(), WM_CLOSE);
+    EXPECT_TRUE(IsWindow(center->GetHWND()));
     EXPECT_FALSE(IsWindowVisible(center->GetHWND()));
 
     SimulateClickOn(hwnd, L"btn_mycenter");
