@@ -218,7 +218,10 @@ void CWebViewRuntime::OnBoundCall(CWebView& view, int contextId, const std::stri
         state.defined.push_back(argument.isString());
         state.texts.push_back(argument.isString() ? WideFromUtf8(argument.asString()) : std::wstring());
     }
-    found->second(&state);
+    // The function runs on a later loop turn, outside the protocol client's
+    // dispatch: it may open a modal box, whose loop reads the pipe again.
+    const jsNativeFunction function = found->second;
+    QTimer::singleShot(0, &m_queue, [function, state]() mutable { function(&state); });
 }
 
 extern "C" {

@@ -45,7 +45,8 @@ public:
     void Bind(const std::string& name, jsNativeFunction function);
     const std::map<std::string, jsNativeFunction>& BoundFunctions() const { return m_functions; }
     void AllowBindingHost(const std::string& host);
-    // A page called a bound function through its call binding.
+    // A page called a bound function through its call binding; the function
+    // runs on the next loop turn, never inside the pipe's dispatch.
     void OnBoundCall(CWebView& view, int contextId, const std::string& payload);
 
 private:

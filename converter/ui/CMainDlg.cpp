@@ -7,6 +7,7 @@
 #include "CLineListUI.h"
 #include "CLinkButton.h"
 #include "CLog.h"
+#include "CMyCenterDlg.h"
 #include "CScrollTextUI.h"
 #include "CTipsDlg.h"
 #include "CWkeWebkitUI.h"
@@ -95,6 +96,7 @@ void CMainDlg::InitWindow()
 {
     const duikit::HWND hwnd = GetHWND();
     g_mainWindow = hwnd;
+    BindPageCallbacks();
     duikit::SetWindowLong(hwnd, duikit::GWL_STYLE,
                           duikit::GetWindowLong(hwnd, duikit::GWL_STYLE) &
                               ~(duikit::WS_THICKFRAME | duikit::WS_MAXIMIZEBOX));
@@ -133,6 +135,7 @@ void CMainDlg::InitWindow()
         tab->LaunchWorker();
         m_tabs.push_back(std::move(tab));
     }
+    InitSignIn();
     StartInstallerStatistics();
 }
 
@@ -193,7 +196,9 @@ void CMainDlg::OnClick(duikit::TNotifyUI& msg)
     else if (name == L"op_folder" || name == L"op_scan" || name == L"op_setting" || name == L"op_del")
         GetCurrentTab().OnRowButton(msg.pSender);
     else if (name == L"btn_login")
-        ShowWebPage(ReadLoginUrl(m_configPath));
+        ShowWebPage(BuildServiceUrl(ReadLoginUrl(m_configPath)));
+    else if (name == L"btn_mycenter")
+        ShowMyCenter();
     else if (name == L"btn_contact")
         OpenServicePage(L"/contact");
     else if (name == L"btn_help")
@@ -248,7 +253,7 @@ bool CMainDlg::DispatchTabClick(const std::wstring& name)
 
 void CMainDlg::OpenServicePage(const wchar_t* path)
 {
-    duikit::ShellOpen(L"https://" + ReadServiceHost(m_configPath) + path);
+    duikit::ShellOpen(BuildServiceUrl(L"https://" + ReadServiceHost(m_configPath) + path));
 }
 
 void CMainDlg::SetOutputFolder(const std::wstring& folder)
@@ -402,6 +407,24 @@ duikit::LRESULT CMainDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM 
         if (m_tray.OnNotify(lParam) == TrayCommand::Exit)
             ExitApplication();
         return 0;
+    case duikit::WM_TIMER:
+        if (wParam != kRestoreSignInTimer)
+            return 0;
+        bHandled = true;
+        duikit::KillTimer(GetHWND(), kRestoreSignInTimer);
+        RestoreSignIn();
+        return 0;
+    case WM_SIGNIN_DATA:
+        bHandled = true;
+        return OnSignInData(reinterpret_cast<const wchar_t*>(wParam));
+    case WM_SIGNOUT:
+        bHandled = true;
+        OnSignOut();
+        return 0;
+    case WM_AVATAR_READY:
+        bHandled = true;
+        OnAvatarReady();
+        return 0;
     case WM_SHOW_FIRST_PAGE:
         bHandled = true;
         ShowMainPage(0);
@@ -463,6 +486,9 @@ duikit::LRESULT CMainDlg::OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, du
     for (auto& tab : m_tabs)
         tab.reset();
     m_enginePool.reset();
+    if (m_myCenter && duikit::IsWindow(m_myCenter->GetHWND()))
+        duikit::DestroyWindow(m_myCenter->GetHWND());
+    m_myCenter = nullptr;
     if (g_mainWindow == GetHWND())
         g_mainWindow = nullptr;
     duikit::PostQuitMessage(0);

@@ -4,6 +4,7 @@
 #include "CTrayIcon.h"
 #include "CWinBaseEx.h"
 #include "IWkeEvent.h"
+#include "ServiceAddress.h"
 
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@ namespace duikit {
 class CTabLayoutUI;
 }
 class CAnimImg;
+class CMyCenterDlg;
 class CWkeWebkitUI;
 class EnginePool;
 
@@ -54,6 +56,28 @@ public:
     void StartInstallerStatistics();
     void ExitApplication();
 
+    // Sign-in. The service's page (page 1) reports through the page callbacks
+    // bound in InitWindow; the title bar shows the account, the user center
+    // offers sign-out, and the saved key signs in again at the next start.
+    static constexpr duikit::UINT_PTR kRestoreSignInTimer = 3001;
+    static constexpr duikit::UINT kRestoreSignInDelayMs = 2000;
+    std::wstring BuildServiceUrl(const std::wstring& base) const;
+    void SetSignedIn(bool signedIn);
+    // 0, or -1 when no text was given.
+    int OnSignInData(const wchar_t* text);
+    void OnSignOut();
+    void OnAvatarReady();
+    void RestoreSignIn();
+    void ShowMyCenter();
+    bool IsSignedIn() const { return m_signIn.signedIn; }
+    const std::wstring& Account() const { return m_signIn.account; }
+    const std::wstring& AccountPictureFolder() const { return m_pictureFolder; }
+    // Null until the user center was first opened.
+    CMyCenterDlg* MyCenter() const { return m_myCenter; }
+    // The picture download worker: fetches pictureUrl to target, then posts
+    // WM_AVATAR_READY to window. Runs on a thread of its own; touches no window.
+    static void DownImgProc(duikit::HWND window, std::wstring pictureUrl, std::wstring target);
+
 protected:
     duikit::LRESULT HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
                                         bool& bHandled) override;
@@ -81,6 +105,18 @@ private:
     // Hands a worker's record to its tab; false when uMsg carries none.
     bool HandleConversionResult(duikit::UINT uMsg, duikit::WPARAM wParam);
     void OpenServicePage(const wchar_t* path);
+    void BindPageCallbacks();
+    // Identity, picture folder, title-bar buttons and the restore timer.
+    void InitSignIn();
+    std::wstring AccountPicturePathOf(const std::wstring& account) const;
+
+    struct SignInState {
+        bool signedIn = false;
+        std::wstring account;
+        std::wstring userId;
+        std::wstring key;
+        std::wstring pictureUrl;
+    };
 
     const std::wstring m_configPath;
     std::wstring m_outputFolder;
@@ -97,6 +133,12 @@ private:
     duikit::CControlUI* m_loadErrorImage = nullptr;
     duikit::CControlUI* m_refreshButton = nullptr;
     CTrayIcon m_tray;
+    SignInState m_signIn;
+    ServiceIdentity m_identity;
+    std::wstring m_pictureFolder;
+    duikit::CControlUI* m_accountButton = nullptr;
+    duikit::CControlUI* m_loginButton = nullptr;
+    CMyCenterDlg* m_myCenter = nullptr;
 };
 
 // The main window's handle, set first thing when it initialises.

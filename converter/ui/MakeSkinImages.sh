@@ -108,3 +108,12 @@ im -size 120x96 xc:none -fill '#F4F6F9' -stroke '#C9CED6' -strokewidth 2 -draw "
     -stroke '#9AA1AB' -strokewidth 4 -draw "line 60,26 60,54" -draw "point 60,68" \
     -fill '#9AA1AB' -stroke none -draw "circle 60,68 60,65" /tmp/pictavo-$$.png
 save /tmp/pictavo-$$.png load_error.png
+
+# User center: a white rounded panel over the window's grey, the picture shown
+# before an account has one of its own, and the sign-out button.
+rounded mycenter_bg.png 20 20 5 '#FFFFFF' "$line"
+im -size 56x56 xc:none -fill '#DDE3EA' -draw "circle 27.5,27.5 27.5,0.5" \
+    -fill '#A9B4C2' -draw "circle 27.5,21 27.5,12" -draw "ellipse 27.5,46 16,11 180,360" /tmp/pictavo-$$.png
+save /tmp/pictavo-$$.png default_title.png
+rounded btn_logout.png 56 24 4 '#FFFFFF' "$line"
+rounded btn_logout_hover.png 56 24 4 '#EEF4FF' "$blue"

@@ -2,6 +2,10 @@
 
 #include "CResourceStore.h"
 
+#include <QString>
+
+#include <sys/stat.h>
+
 #include <cwctype>
 #include <vector>
 
@@ -56,14 +60,30 @@ void CImageCache::DropIfStale()
     m_generation = generation;
 }
 
+CImageCache::Stamp CImageCache::StampOf(const std::wstring& name)
+{
+    if (name.empty() || name.front() != L'/')
+        return {};
+    struct stat info {};
+    if (::stat(QString::fromStdWString(name).toUtf8().constData(), &info) != 0)
+        return {-1, -1, -1, -1};
+    return {static_cast<long long>(info.st_ino), static_cast<long long>(info.st_size),
+            static_cast<long long>(info.st_mtim.tv_sec), static_cast<long long>(info.st_mtim.tv_nsec)};
+}
+
 const QImage* CImageCache::Get(const std::wstring& name, DWORD mask)
 {
     DropIfStale();
-    const auto key = std::make_pair(Key(name), mask);
+    // Absolute paths are not folded: the file system tells their case apart.
+    const bool file = !name.empty() && name.front() == L'/';
+    const auto key = std::make_pair(file ? name : Key(name), mask);
+    const Stamp stamp = StampOf(name);
     auto it = m_images.find(key);
     if (it == m_images.end())
-        it = m_images.emplace(key, Decode(name, mask)).first;
-    return it->second.isNull() ? nullptr : &it->second;
+        it = m_images.emplace(key, Entry{Decode(name, mask), stamp}).first;
+    else if (it->second.stamp != stamp)
+        it->second = Entry{Decode(name, mask), stamp};
+    return it->second.image.isNull() ? nullptr : &it->second.image;
 }
 
 }  // namespace duikit::detail

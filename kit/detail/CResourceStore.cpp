@@ -105,7 +105,8 @@ bool CResourceStore::Load(const std::wstring& name, std::vector<unsigned char>& 
         std::lock_guard guard(m_lock);
         zip = m_zip;
     }
-    if (zip)
+    // An absolute name is a file of the user's (an account picture), never part of the skin.
+    if (zip && !IsAbsolute(name))
         return zip->Read(ToQString(name).toStdString(), out);
     return LoadFromFolder(name, out);
 }

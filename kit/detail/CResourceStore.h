@@ -27,6 +27,7 @@ public:
     // Changes whenever the source changes, so caches know to drop stale data.
     unsigned Generation() const { return m_generation; }
 
+    // An absolute name is always read from the file system.
     bool Load(const std::wstring& name, std::vector<unsigned char>& out);
 
 private:

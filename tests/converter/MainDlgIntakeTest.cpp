@@ -355,10 +355,13 @@ TEST_F(MainWindowTest, TheSignInPageWithoutAWebViewShowsTheErrorOverlayAndBackRe
     PostMessage(hwnd, WM_SHOW_FIRST_PAGE);
     EXPECT_TRUE(PumpMessagesUntil([&] { return mainTab->GetCurSel() == 0; }, kDeadlineMs));
 
-    // Contact and help open the browser on the configured host and stay on the converter page.
+    // Contact and help open the browser on the configured host, with the
+    // installation's identity (a fresh sandbox has no version or machine id),
+    // and stay on the converter page.
     ASSERT_TRUE(SimulateClickOn(hwnd, L"btn_contact"));
     ASSERT_TRUE(SimulateClickOn(hwnd, L"btn_help"));
-    EXPECT_EQ(opened, (std::vector<std::wstring>{L"https://127.0.0.1:9/contact", L"https://127.0.0.1:9/help"}));
+    EXPECT_EQ(opened, (std::vector<std::wstring>{L"https://127.0.0.1:9/contact?version=&channel=guanwan&machineid=",
+                                                 L"https://127.0.0.1:9/help?version=&channel=guanwan&machineid="}));
     EXPECT_EQ(mainTab->GetCurSel(), 0);
 }
 

@@ -2,7 +2,11 @@
 #include "ProbeWindow.h"
 
 #include "CPixelImage.h"
+#include "ResourceRegistry.h"
+#include "TempDir.h"
 #include "WindowApi.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,41 @@ TEST(PaintTest, ColoursBordersAndImagesLandWhereTheLayoutPutsThem)
     EXPECT_EQ(shot.At(105, 5), 0xFFFFFFFFu) << "nothing outside dest";
     EXPECT_EQ(shot.At(75, 75), 0xFFFFFFFFu) << "fade 0 draws nothing";
     DestroyWindow(hwnd);
+}
+
+// A picture of the user's, named by its absolute path: read from disk even
+// when the skin is a zip, and shown as the file is now, after it was
+// replaced (by rename, as downloads are) or deleted.
+TEST(PaintTest, AnImageNamedByAnAbsolutePathIsTheFileOnDiskAsItIsNow)
+{
+    const ResourceView zip = FindResource(900, L"ZIPRES");
+    ASSERT_TRUE(!zip.Empty() && CPaintManagerUI::SetResourceZip(zip.data, zip.size));
+    TempDir temp;
+    const std::filesystem::path picture = temp / "Account x.png";
+    const auto writePicture = [&](std::uint32_t argb) {
+        CPixelImage image;
+        image.width = image.height = 8;
+        image.pixels.assign(64, argb);
+        ASSERT_TRUE(image.SavePng((temp / "next.png").string()));
+        std::filesystem::rename(temp / "next.png", picture);
+    };
+    writePicture(0xFFFF0000);
+    LayoutHost host;
+    const std::wstring path = std::filesystem::path(picture).wstring();
+    const HWND hwnd = host.Open(L"<Window size=\"40,40\"><Container bkcolor=\"#FFFFFFFF\">"
+                                L"<Control name=\"p\" bkimage=\"file=&quot;" +
+                                path + L"&quot;\"/></Container></Window>");
+    EXPECT_EQ(CPixelImage::FromWindow(hwnd).At(20, 20), 0xFFFF0000u) << "the file beside the zip skin";
+
+    writePicture(0xFF00FF00);
+    host.Find(L"p")->Invalidate();
+    EXPECT_EQ(CPixelImage::FromWindow(hwnd).At(20, 20), 0xFF00FF00u) << "the replaced file";
+
+    std::filesystem::remove(picture);
+    host.Find(L"p")->Invalidate();
+    EXPECT_EQ(CPixelImage::FromWindow(hwnd).At(20, 20), 0xFFFFFFFFu) << "the deleted file";
+    DestroyWindow(hwnd);
+    CPaintManagerUI::ClearResourceZip();
 }
 
 TEST(PaintTest, ManyInvalidationsInOneLoopTurnGiveOneRepaint)

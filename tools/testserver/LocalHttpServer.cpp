@@ -252,6 +252,8 @@ void LocalHttpServer::Answer(ServerConnection& connection, const ReceivedRequest
             return Reply(connection, status, "text/html; charset=utf-8", html);
         }
     }
+    if (auto page = m_signIn.Answer(request, BaseUrl()))
+        return Reply(connection, page->status, page->contentType, page->body);
     if (request.path == "/bytes") {
         const std::string bytes = PatternBytes(static_cast<size_t>(request.QueryNumber("count", 0)));
         const bool announce = request.QueryNumber("announce", 1) != 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReceivedRequest.h"
+#include "SignInService.h"
 
 #include <atomic>
 #include <map>
@@ -32,6 +33,7 @@ class SelfSignedTls;
 //                             out the length, delay_ms=M pauses M ms per chunk
 //   any POST                  {"success":true,"errmsg":"","result":{}}
 //   a path given to SetPage   that HTML page (UTF-8) with its status
+//   the sign-in pages         see SignInService
 // Every connection is closed after one reply.
 class LocalHttpServer {
 public:
@@ -61,6 +63,8 @@ public:
 
     static std::string PatternBytes(size_t count);
 
+    SignInService& SignIn() { return m_signIn; }
+
 private:
     void AcceptLoop();
     void Serve(int socket);
@@ -68,6 +72,7 @@ private:
     std::string DefaultVersionReply() const;
 
     std::unique_ptr<SelfSignedTls> m_tls;
+    SignInService m_signIn;
     const bool m_useTls;
     int m_listener = -1;
     int m_port = 0;
