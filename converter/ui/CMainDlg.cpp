@@ -486,9 +486,10 @@ duikit::LRESULT CMainDlg::OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, du
     for (auto& tab : m_tabs)
         tab.reset();
     m_enginePool.reset();
-    if (m_myCenter && duikit::IsWindow(m_myCenter->GetHWND()))
+    // Gone already when the kit destroyed it as an owned window; otherwise it
+    // clears m_myCenter as it goes.
+    if (m_myCenter)
         duikit::DestroyWindow(m_myCenter->GetHWND());
-    m_myCenter = nullptr;
     if (g_mainWindow == GetHWND())
         g_mainWindow = nullptr;
     duikit::PostQuitMessage(0);

@@ -214,7 +214,7 @@ void CMainDlg::RestoreSignIn()
 void CMainDlg::ShowMyCenter()
 {
     if (!m_myCenter) {
-        auto* center = new CMyCenterDlg(GetHWND(), m_pictureFolder);
+        auto* center = new CMyCenterDlg(GetHWND(), m_pictureFolder, [this] { m_myCenter = nullptr; });
         if (!center->Create(GetHWND(), kMyCenterTitle, kMyCenterStyle, 0)) {
             delete center;
             return;

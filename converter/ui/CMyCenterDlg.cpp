@@ -14,8 +14,8 @@ constexpr wchar_t kDefaultPicture[] = L"file='default_title.png' dest='0,0,56,56
 
 }  // namespace
 
-CMyCenterDlg::CMyCenterDlg(duikit::HWND mainWindow, std::wstring pictureFolder)
-    : m_mainWindow(mainWindow), m_pictureFolder(std::move(pictureFolder))
+CMyCenterDlg::CMyCenterDlg(duikit::HWND mainWindow, std::wstring pictureFolder, std::function<void()> whenGone)
+    : m_mainWindow(mainWindow), m_pictureFolder(std::move(pictureFolder)), m_whenGone(std::move(whenGone))
 {}
 
 void CMyCenterDlg::InitWindow()
@@ -79,5 +79,7 @@ duikit::LRESULT CMyCenterDlg::OnKeyDown(duikit::UINT, duikit::WPARAM wParam, dui
 void CMyCenterDlg::OnFinalMessage(duikit::HWND hWnd)
 {
     CWinBaseEx::OnFinalMessage(hWnd);
+    if (m_whenGone)
+        m_whenGone();
     delete this;
 }

@@ -2,6 +2,7 @@
 
 #include "CWinBaseEx.h"
 
+#include <functional>
 #include <string>
 
 namespace duikit {
@@ -15,7 +16,10 @@ class CControlUI;
 class CMyCenterDlg : public CWinBaseEx {
 public:
     // pictureFolder: where the account pictures live (AccountPictureFolder).
-    CMyCenterDlg(duikit::HWND mainWindow, std::wstring pictureFolder);
+    // whenGone runs as the window is deleted: the kit destroys an owned
+    // window before its owner's WM_DESTROY, so the owner must not keep the
+    // pointer past it.
+    CMyCenterDlg(duikit::HWND mainWindow, std::wstring pictureFolder, std::function<void()> whenGone);
 
     const wchar_t* GetWindowClassName() const override { return L"MyCenterDlg"; }
     std::wstring GetSkinFile() override { return L"MyCenterDlg.xml"; }
@@ -37,6 +41,7 @@ protected:
 private:
     const duikit::HWND m_mainWindow;
     const std::wstring m_pictureFolder;
+    const std::function<void()> m_whenGone;
     std::wstring m_account;
     bool m_initialised = false;
     duikit::CControlUI* m_logoutButton = nullptr;
