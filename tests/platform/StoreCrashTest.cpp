@@ -134,7 +134,21 @@ std::string FastTempFolder()
 
 class StoreCrashTest : public ::testing::Test {
 protected:
-    std::chrono::microseconds RandomDelay() { return std::chrono::microseconds(m_delay(m_random)); }
+    std::chrono::microseconds RandomDelay()
+    {
+        return std::chrono::microseconds(std::uniform_int_distribution<int>(0, m_longestDelayUs)(m_random));
+    }
+
+    // A forked writer can be much slower than the calibration on a busy
+    // machine: a kill that finds no new write lengthens the window, one after
+    // several writes shortens it, so the kills keep landing around a write.
+    void FollowWriter(long writesDone)
+    {
+        if (writesDone == 0)
+            m_longestDelayUs = std::min(100'000, m_longestDelayUs * 5 / 4 + 1);
+        else if (writesDone > 3)
+            m_longestDelayUs = std::max(500, m_longestDelayUs * 4 / 5);
+    }
 
     // Writes 1..kCalibrationWrites and spreads the kills over about three
     // writes' time, however fast this build and this disk are.
@@ -146,14 +160,14 @@ protected:
         const auto perWrite =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) /
             kCalibrationWrites;
-        m_delay = std::uniform_int_distribution<int>(0, std::max(500, 3 * static_cast<int>(perWrite.count())));
+        m_longestDelayUs = std::max(500, 3 * static_cast<int>(perWrite.count()));
     }
 
     EnvironmentScope m_temp{"TMPDIR", FastTempFolder()};
     TempDir m_dir;
     EnvironmentScope m_root{"PICTAVO_REGISTRY_DIR", (m_dir / "registry").string()};
     std::mt19937 m_random{20240611};
-    std::uniform_int_distribution<int> m_delay;
+    int m_longestDelayUs = 500;
 };
 
 std::string ExpectedConfig(long n)
@@ -184,6 +198,7 @@ TEST_F(StoreCrashTest, KilledProfileWriterLeavesOldOrNewContent)
         const long n = CounterOf(ReadProfileString(L"CONFIG", L"counter", L"", 1 << 16, path));
         ASSERT_GE(n, last) << "content went back or does not parse";
         ASSERT_EQ(ReadTextFile(file), ExpectedConfig(n)) << "not exactly one written version";
+        FollowWriter(n - last);
         last = n;
 
         killedMidWrite += fs::exists(m_dir / ".config.ini.tmp");
@@ -238,6 +253,7 @@ TEST_F(StoreCrashTest, KilledKeyStoreWriterLeavesOldOrNewValues)
         ASSERT_EQ(payload, Payload(n, true));
         ASSERT_EQ(read(L"appname"), L"Pictavo");
         ASSERT_EQ(read(L"channel"), L"guanwan");
+        FollowWriter(n - last);
         last = n;
 
         killedMidWrite += fs::exists(keyFolder / ".values.tmp");
