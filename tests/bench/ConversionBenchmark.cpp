@@ -29,7 +29,9 @@
 //
 // one_tab_* and cancel_* set one tab's worker as it was (single_worker: one
 // item after the other in this process) against the same worker on the pool
-// of pictavo-engine processes (pool: one per core). The pool's cases report
+// of pictavo-engine processes (one per core): pool starts them with the batch,
+// as the first batch after the converter opens does; pool_running has them
+// running already, as every later batch does. The pool's cases report
 // engine_peak_rss_mib, the most memory one engine process held.
 //
 // Run it with --benchmark_enable_random_interleaving=true, so that a change of
@@ -473,18 +475,30 @@ double EnginePeakMebibytes(const EnginePool& pool)
     return most;
 }
 
-// One tab converts a batch, on today's single worker or through the pool.
+// Where one tab's batch converts: in this process (today's single worker), or
+// through the pool, either started by the batch itself (the first batch after
+// the converter opens) or with its engine processes already running (every
+// later batch).
+enum class OneTabEngines { SingleWorker, PoolStartedByTheBatch, PoolAlreadyRunning };
+
+// One tab converts a batch.
 void OneTab(benchmark::State& state, std::function<const std::vector<std::string>&()> inputs, OutputFormat outputType,
-            bool pooled)
+            OneTabEngines engines)
 {
     const std::wstring wideExtension = ExtensionFor(outputType);
     const std::string extension(wideExtension.begin(), wideExtension.end());
     const std::vector<ConversionItem> items = ItemsOf(inputs(), outputType);
     const std::vector<Job> outputs = OutputsOf(inputs(), extension);
-    std::unique_ptr<EnginePool> pool = pooled ? MakePool() : nullptr;
+    std::unique_ptr<EnginePool> pool = engines == OneTabEngines::SingleWorker ? nullptr : MakePool();
     Countdown done;
     ConversionWorker worker(TabKind::Normal, done.Sink(), pool.get());
     worker.Launch();
+    if (engines == OneTabEngines::PoolAlreadyRunning) {
+        const std::vector<ConversionItem> warmUp(items.begin(),
+                                                 items.begin() + std::min<std::size_t>(items.size(), pool->Size()));
+        worker.StartConversion(warmUp, Wide(ConversionCorpus::Get().outputFolder));
+        done.WaitFor(static_cast<int>(warmUp.size()));
+    }
     for (auto _ : state) {
         state.PauseTiming();
         RemoveOutputs(outputs);
@@ -588,10 +602,15 @@ const bool g_registered = [] {
             ->ReportAggregatesOnly(true);
     }
     for (const OneTabCase& c : kOneTabCases) {
-        for (bool pooled : {false, true}) {
+        const std::pair<const char*, OneTabEngines> variants[] = {
+            {"/single_worker", OneTabEngines::SingleWorker},
+            {"/pool", OneTabEngines::PoolStartedByTheBatch},
+            {"/pool_running", OneTabEngines::PoolAlreadyRunning},
+        };
+        for (const auto& [suffix, engines] : variants) {
             benchmark::RegisterBenchmark(
-                (std::string(c.name) + (pooled ? "/pool" : "/single_worker")).c_str(),
-                [&c, pooled](benchmark::State& state) { OneTab(state, c.inputs, c.outputType, pooled); })
+                (std::string(c.name) + suffix).c_str(),
+                [&c, engines = engines](benchmark::State& state) { OneTab(state, c.inputs, c.outputType, engines); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(1)
