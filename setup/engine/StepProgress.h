@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// One progress record of the install thread. The window that receives it
+// owns it and frees it.
+struct StepProgress {
+    std::int32_t step = 0;    // percent reached: 5, 20, 30, 90 or 100
+    std::int32_t status = 0;  // 0 success, -1 the step failed
+    std::wstring text;        // the step's message; also the report's error text
+};
+
+// The message number under which the installer window receives the records.
+inline constexpr unsigned WM_STEP_PROGRESS = 2025;
+
+// Where the install thread hands its records: the window's side posts them
+// to itself (the engine knows no windows). Called on the install thread.
+using StepProgressSink = std::function<void(std::unique_ptr<StepProgress>)>;
