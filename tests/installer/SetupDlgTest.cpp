@@ -1,5 +1,6 @@
 #include "SetupWindowFixture.h"
 
+#include "LibraryCheck.h"
 #include "ProductKey.h"
 
 #include "FileUtils.h"
@@ -225,6 +226,30 @@ TEST_F(SetupWindowTest, AnExistingInstallationIsOnlyReplacedWhenTheUserSaysYes)
                 << "declining ends the installer";
         }
     }
+}
+
+// A payload whose programs could not start here is refused before anything is copied.
+TEST_F(SetupWindowTest, AMissingSystemLibraryIsNamedAndNothingIsInstalled)
+{
+    const fs::path payload = m_package / "VelaInstaller";
+    fs::create_directories(payload);
+    fs::copy_file(PICTAVO_NEEDS_PARTNER, payload / "Pictavo.exe");
+    WriteTextFile(m_package / "requires.txt", "libc.so.6 libc6\n");
+    const MissingLibraries missing = FindMissingLibraries(payload, m_package / "requires.txt");
+    ASSERT_FALSE(missing.empty()) << "the library check finds nothing missing in the fixture";
+
+    TempDir root;
+    Control(L"editPath")->SetText(Wide(root.path()));
+    Click(L"btnInstall");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].title, L"提示");
+    EXPECT_EQ(m_boxes[0].text, DescribeMissingLibraries(missing));
+    EXPECT_NE(m_boxes[0].text.find(L"libinstaller_partner_library.so"), std::wstring::npos)
+        << platform::WideToUtf8(m_boxes[0].text);
+    EXPECT_EQ(Page(), 0);
+    PumpPendingMessages();
+    EXPECT_EQ(Page(), 0) << "no install thread reports";
+    EXPECT_FALSE(fs::exists(root / "Pictavo" / "Pictavo.exe"));
 }
 
 TEST_F(SetupWindowTest, TheFolderPickerFillsTheEditOnlyWithAnExistingFolder)
