@@ -95,10 +95,13 @@ std::wstring WithProductFolder(const std::wstring& folder)
 }
 
 // A folder that exists or could be created: absolute, so that it never
-// depends on the installer's current folder.
+// depends on the installer's current folder, and without the double quote
+// that Windows refuses in names and a command line could not carry to the
+// converter's start.
 bool PrepareInstallFolder(const std::wstring& folder)
 {
-    if (folder.empty() || folder.front() != L'/' || !FitsEngineBuffers(folder))
+    if (folder.empty() || folder.front() != L'/' || folder.find(L'"') != std::wstring::npos ||
+        !FitsEngineBuffers(folder))
         return false;
     return IsDirectory(folder) || CreateDirectoryTree(folder);
 }

@@ -1,5 +1,7 @@
 #include "SetupWindowFixture.h"
 
+#include "EnvironmentScope.h"
+
 #include "LibraryCheck.h"
 #include "ProductKey.h"
 
@@ -167,6 +169,7 @@ TEST_F(SetupWindowTest, AFolderThatCannotHoldTheInstallationIsRefusedAndTheEditR
     } cases[] = {
         {"below a regular file", Wide(root / "file.txt" / "sub"), {}},
         {"relative", L"relative/folder", fs::current_path() / "relative"},
+        {"with a double quote", Wide(root / "say \"cheese\""), root / "say \"cheese\""},
         {"too long for the engine's paths", Wide(deep), deep},
     };
     for (const auto& c : cases) {
@@ -336,6 +339,33 @@ TEST_F(SetupWindowTest, InstallingRunsTheEngineToTheFinishPage)
     ASSERT_TRUE(PumpMessagesUntil([this] { return Page() == 3; }, 60000));
     EXPECT_EQ(static_cast<CProgressUI*>(Control(L"instProgress"))->GetValue(), 100);
     EXPECT_EQ(Control(L"btnStartExe")->GetText(), L"安装完成");
+}
+
+// The folder is the user's: spaces and an apostrophe in it stay part of the path.
+TEST_F(SetupWindowTest, TheFinishButtonStartsTheInstalledConverterAndCloses)
+{
+    TempDir root;
+    const fs::path folder = root / "it's a folder with spaces";
+    const fs::path marker = root / "started.txt";
+    fs::create_directories(folder);
+    WriteTextFile(folder / "Pictavo.exe", "#!/bin/sh\necho \"$0\" > \"$PICTAVO_TEST_MARKER\"\n");
+    fs::permissions(folder / "Pictavo.exe", fs::perms::owner_all);
+    EnvironmentScope markerVariable("PICTAVO_TEST_MARKER", marker.string());
+    SetFolderDialogAnswer([&](const TFolderRequest&, std::wstring& chosen) {
+        chosen = Wide(folder);
+        return true;
+    });
+    Click(L"btnExtend");
+    Click(L"btnSelPath");
+    SetFolderDialogAnswer({});
+    ASSERT_EQ(m_window->GetInstallPath(), Wide(folder));
+    m_window->ShowPage(3);
+
+    Click(L"btnStartExe");
+    EXPECT_TRUE(PumpMessagesUntil([this] { return !IsWindow(m_hwnd); }, kWaitMs));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }, kWaitMs))
+        << "the converter was not started";
+    EXPECT_EQ(ReadTextFile(marker), (folder / "Pictavo.exe").string() + "\n");
 }
 
 TEST_F(SetupWindowTest, ASecondStartBringsTheWindowBack)
