@@ -11,8 +11,8 @@ blue='#408CFF'; orange='#FF8A1F'; orangeHot='#FF9D45'; disabled='#C8CCD2'; grey=
 # -strip leaves no time stamps, so a second run gives the same bytes.
 im() { convert "$@" -strip "$out"; }
 
-out=main_bg.png;     im -size 8x260 gradient:'#2F7DF6'-'#6FB2FF' -colors 64 -type Palette
-out=install_bg.png;  im -size 8x360 gradient:'#EAF3FF'-'#FFFFFF' -colors 32 -type Palette
+out=main_bg.png;     im -size 8x260 gradient:'#2F7DF6'-'#6FB2FF' +dither -colors 64 -type Palette
+out=install_bg.png;  im -size 8x360 gradient:'#EAF3FF'-'#FFFFFF' +dither -colors 32 -type Palette
 out=bottom.png;      im -size 8x57 xc:'#F4F6F9' -fill '#DDE2E8' -draw 'line 0,0 7,0' -type Palette
 
 for pair in btn_install:$orange btn_install_hot:$orangeHot btn_install_disabled:$disabled; do
