@@ -332,6 +332,7 @@ TEST_F(SetupWindowTest, AFailedStepLeavesTheProgressPageUntilTheUserCloses)
 // The whole way through the engine: install, then the finish page.
 TEST_F(SetupWindowTest, InstallingRunsTheEngineToTheFinishPage)
 {
+    WritePackage();
     TempDir root;
     Control(L"editPath")->SetText(Wide(root.path()));
     Click(L"btnInstall");
@@ -339,6 +340,7 @@ TEST_F(SetupWindowTest, InstallingRunsTheEngineToTheFinishPage)
     ASSERT_TRUE(PumpMessagesUntil([this] { return Page() == 3; }, 60000));
     EXPECT_EQ(static_cast<CProgressUI*>(Control(L"instProgress"))->GetValue(), 100);
     EXPECT_EQ(Control(L"btnStartExe")->GetText(), L"安装完成");
+    EXPECT_EQ(m_window->GetInstallPath(), Wide(root / "Pictavo"));
 }
 
 // The folder is the user's: spaces and an apostrophe in it stay part of the path.
@@ -386,6 +388,7 @@ TEST_F(SetupWindowTest, ASecondStartBringsTheWindowBack)
 
 TEST_F(SetupWindowTest, TheCloseButtonEndsTheInstallerAlsoDuringAnInstallation)
 {
+    WritePackage();
     TempDir root;
     Control(L"editPath")->SetText(Wide(root.path()));
     Click(L"btnInstall");

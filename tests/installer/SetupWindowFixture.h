@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ protected:
         CWinBaseEx::SetProgram(SkinProgram::Setup);
         duikit::CWndShadow::Initialize(nullptr);
         SetPackageFolder(m_package.path().wstring());
+        // As Setup.exe does: the installer's own libraries are copied by relative names.
+        m_formerFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_package.path());
         m_boxCloser.Create(nullptr, L"box closer", duikit::WS_POPUP, 0, 0, 0, 10, 10);
         m_boxCloser.onMessage = [this](duikit::UINT msg, duikit::WPARAM, duikit::LPARAM) {
             if (msg == duikit::WM_TIMER)
@@ -52,6 +56,22 @@ protected:
             duikit::DestroyWindow(m_boxCloser);
         duikit::PumpPendingMessages();
         CWinBaseEx::SetProgram(SkinProgram::Pictavo);
+        std::filesystem::current_path(m_formerFolder);
+    }
+
+    // A package as the installer is delivered: the window kit beside it and a
+    // payload whose programs only say that they ran.
+    void WritePackage()
+    {
+        std::filesystem::copy_file(PICTAVO_DUIKIT_LIBRARY, m_package / "libduikit.so");
+        const std::filesystem::path payload = m_package / "VelaInstaller";
+        std::filesystem::create_directories(payload / "plugins");
+        for (const char* program : {"Pictavo.exe", "Uninst.exe", "Update.exe"}) {
+            WriteTextFile(payload / program, "#!/bin/sh\nexit 0\n");
+            std::filesystem::permissions(payload / program, std::filesystem::perms::owner_all);
+        }
+        WriteTextFile(payload / "icon.ico", "an icon");
+        WriteTextFile(payload / "plugins" / "readme.txt", "a nested file");
     }
 
     void OpenWindow()
@@ -97,6 +117,7 @@ protected:
     void Click(const wchar_t* name) { ASSERT_TRUE(duikit::SimulateClickOn(m_hwnd, name)) << "clicking " << name; }
 
     TempDir m_package;
+    std::filesystem::path m_formerFolder;
     ProbeWindow m_boxCloser;
     std::wstring m_boxAnswer = L"btnSingleOk";
     std::vector<BoxSeen> m_boxes;
