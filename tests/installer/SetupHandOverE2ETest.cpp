@@ -21,7 +21,10 @@ TEST_F(SetupWindowTest, ASecondSetupProgramRestoresTheMinimisedWindowAndEnds)
     ShowWindow(m_hwnd, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(m_hwnd));
 
-    ChildProcess second({PICTAVO_SETUP_EXE}, {{"QT_QPA_PLATFORM", "offscreen"}}, m_package / "second.out");
+    ChildProcess second({PICTAVO_SETUP_EXE},
+                        {{"QT_QPA_PLATFORM", "offscreen"},
+                         {"LSAN_OPTIONS", "suppressions=" PICTAVO_INSTALLER_LSAN_SUPPRESSIONS ":print_suppressions=0"}},
+                        m_package / "second.out");
     ASSERT_TRUE(second.Started());
     // The hand-over is answered on this thread, so the loop must run while the second waits.
     EXPECT_TRUE(PumpMessagesUntil([this] { return !IsIconic(m_hwnd); }, 20000)) << "the window was not restored";
