@@ -4,10 +4,14 @@
 
 #include "ChildProcess.h"
 
+#include "PrivatePlaces.h"
 #include "SingleInstance.h"
+
+#include "TextEncoding.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -31,6 +35,20 @@ TEST_F(SetupWindowTest, ASecondSetupProgramRestoresTheMinimisedWindowAndEnds)
     EXPECT_EQ(second.WaitForExit(20s), 0) << second.Output();
     EXPECT_TRUE(IsWindowVisible(m_hwnd));
     EXPECT_EQ(Page(), 0) << "the window is as the user left it";
+}
+
+TEST(SetupProgramTest, StartsWithItsLogInThePrivateFolderAndTheLockTaken)
+{
+    TempDir output;
+    ChildProcess first({PICTAVO_SETUP_EXE},
+                       {{"QT_QPA_PLATFORM", "offscreen"},
+                        {"LSAN_OPTIONS", "suppressions=" PICTAVO_INSTALLER_LSAN_SUPPRESSIONS ":print_suppressions=0"}},
+                       output / "first.out");
+    ASSERT_TRUE(first.Started());
+    const std::filesystem::path log = std::filesystem::path(platform::WideToUtf8(PrivateLogFolder())) / "install.log";
+    EXPECT_TRUE(PumpMessagesUntil([&log] { return std::filesystem::exists(log); }, 20000)) << "no install.log";
+    EXPECT_TRUE(EnsureSingleInstance(kSetupMutexName, GetSetupTitle())) << "the installer holds its lock";
+    EXPECT_EQ(first.WaitForExit(0ms), -1) << "the installer ended: " << first.Output();
 }
 
 }  // namespace
