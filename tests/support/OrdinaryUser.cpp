@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -143,4 +144,39 @@ std::string RunAsOrdinaryUser(const fs::path& home, const std::function<std::str
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "the scenario's process ended abnormally: status " + std::to_string(status) + " " + message;
     return message;
+}
+
+int RunProgramAsOrdinaryUser(const fs::path& home, const std::vector<std::string>& argv,
+                             const std::vector<std::pair<std::string, std::string>>& environment,
+                             std::chrono::seconds deadline)
+{
+    if (argv.empty())
+        return -1;
+    std::vector<char*> arguments;
+    for (const std::string& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (!BecomeOrdinaryUser())
+            _exit(126);
+        ChildEnvironment(home);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        execv(arguments[0], arguments.data());
+        _exit(127);
+    }
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
+#include <vector>
 
 // Tests run as root, and root passes every permission check. A scenario about
 // what an ordinary account may not do runs in a forked child that has become
@@ -31,3 +33,11 @@ void OpenPathToOtherUsers(const std::filesystem::path& folder);
 // did not finish before the deadline (it is then killed).
 std::string RunAsOrdinaryUser(const std::filesystem::path& home, const std::function<std::string()>& scenario,
                               std::chrono::seconds deadline = std::chrono::seconds(30));
+
+// Starts the program argv[0] as the account, in the environment
+// RunAsOrdinaryUser gives plus `environment` (name, value). Its exit code, or
+// -1 when it could not start, was ended by a signal, or did not end before
+// the deadline (it is then killed).
+int RunProgramAsOrdinaryUser(const std::filesystem::path& home, const std::vector<std::string>& argv,
+                             const std::vector<std::pair<std::string, std::string>>& environment = {},
+                             std::chrono::seconds deadline = std::chrono::seconds(30));
