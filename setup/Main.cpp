@@ -4,6 +4,8 @@
 #include "PackageDescription.h"
 #include "ParentProcess.h"
 
+#include "CHttpMgr.h"
+
 #include "CCrashHandler.h"
 #include "CLog.h"
 #include "CMsgBoxDlg.h"
@@ -23,6 +25,8 @@ namespace {
 
 constexpr duikit::DWORD kWindowStyle = 0x10CF0000;
 constexpr duikit::DWORD kWindowExStyle = 0x60000;
+constexpr int kReportConnectSeconds = 5;
+constexpr int kReportTotalSeconds = 15;
 
 // A log folder that is not ours alone is refused; the installer then runs without a log.
 void StartLog()
@@ -37,6 +41,14 @@ void StartWindowKit()
     duikit::CPaintManagerUI::SetInstance(nullptr);
     CWinBaseEx::SetProgram(SkinProgram::Setup);
     duikit::CWndShadow::Initialize(nullptr);
+}
+
+// The install report is fire-and-forget: it must never keep the installer
+// waiting, and nobody reads its failures.
+void StartReporting()
+{
+    CHttpMgr::SetRequestTimeouts(kReportConnectSeconds, kReportTotalSeconds);
+    CHttpMgr::SetQuietFailures(true);
 }
 
 // A package handed out by a partner program carries its channel in that program's name.
@@ -74,6 +86,7 @@ int main()
     StartWindowKit();
     StartLog();
     RememberParent();
+    StartReporting();
 
     // Owned by itself from here on: it deletes itself after its last message,
     // also when it fails to build.
