@@ -39,6 +39,20 @@ std::string BuildReportUrl(const std::wstring& base, const std::wstring& version
     return WideToAnsi(url);
 }
 
+std::string BuildInstallReportBody(const InstallReport& report)
+{
+    Json::Value document(Json::objectValue);
+    document["channel"] = WideToAnsi(report.channel);
+    document["errormsg"] = AnsiToUtf8(WideToAnsi(report.errormsg));
+    document["ins_type"] = 1;
+    document["install"] = report.ok ? 0 : 1;
+    document["machineid"] = WideToAnsi(report.machineid);
+    document["os"] = report.os;
+    document["version"] = WideToAnsi(report.version);
+    document["versionid"] = WideToAnsi(report.versionid);
+    return ReportBody(document);
+}
+
 std::string BuildUninstallReportBody(const std::wstring& versionid, const std::wstring& version,
                                      const std::wstring& channel, const std::wstring& machineid)
 {

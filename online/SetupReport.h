@@ -4,6 +4,17 @@
 
 #include <string>
 
+// The values of one install or uninstall report.
+struct InstallReport {
+    bool ok = false;
+    std::wstring errormsg;
+    int os = 0;
+    std::wstring versionid;
+    std::wstring version;
+    std::wstring channel;
+    std::wstring machineid;
+};
+
 // The statistics report of an installation or an uninstallation: one form
 // post to the report address, fire-and-forget. The installer and the
 // uninstaller share the format and the way it travels.
@@ -14,9 +25,11 @@
 std::string BuildReportUrl(const std::wstring& base, const std::wstring& versionid, const std::wstring& version,
                            const std::wstring& channel);
 
-// "info=" + Base64 of the compact JSON object of the uninstall report: the
-// members channel, ins_type (2), machineid, version and versionid, sorted by
-// key, no blanks, one line feed after the closing brace.
+// "info=" + Base64 of the compact JSON object (no blanks, members sorted by
+// key, one line feed after the closing brace): the install report's eight
+// members, with "ins_type" 1 and "install" 0 for a success, 1 for a failure.
+std::string BuildInstallReportBody(const InstallReport& report);
+// The uninstall report's five members, "ins_type" 2.
 std::string BuildUninstallReportBody(const std::wstring& versionid, const std::wstring& version,
                                      const std::wstring& channel, const std::wstring& machineid);
 
