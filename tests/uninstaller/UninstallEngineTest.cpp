@@ -114,7 +114,10 @@ protected:
         const platform::LaunchResult uninstaller = platform::StartProcess(L"/bin/sleep 30");
         ASSERT_TRUE(uninstaller.started());
         const fs::path script = WideToUtf8(SelfRemovalScriptPath());
+        // A link planted in the script's place is replaced, never written through.
+        fs::create_symlink(m_root / "outside/keep.txt", script);
         ASSERT_TRUE(manager.StartSelfRemovalAfter(uninstaller.pid));
+        ASSERT_FALSE(fs::is_symlink(script));
         ASSERT_TRUE(Exists(script));
         // Nothing of the held files goes while the uninstaller still runs.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

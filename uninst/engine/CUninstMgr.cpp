@@ -16,6 +16,7 @@
 #include "UninstallScript.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -42,12 +43,19 @@ fs::path Canonical(const std::wstring& path)
     return error ? fs::path() : canonical;
 }
 
-// A script left by an earlier run is replaced; a link in its place is
-// removed, never followed.
+// Written beside its place and renamed over it, so a script left by an
+// earlier run (or a link in its place) is replaced whole and never written
+// through.
 bool WriteScript(const std::string& path, const std::string& text)
 {
-    unlink(path.c_str());
-    return platform::WriteNewFile(path, 0600, text) == 0;
+    const std::string fresh = path + ".new-" + std::to_string(getpid());
+    unlink(fresh.c_str());
+    if (platform::WriteNewFile(fresh, 0600, text) != 0)
+        return false;
+    if (rename(fresh.c_str(), path.c_str()) == 0)
+        return true;
+    unlink(fresh.c_str());
+    return false;
 }
 
 }  // namespace
@@ -126,10 +134,7 @@ std::wstring CUninstMgr::DriverToolPath() const
 
 bool CUninstMgr::UnInstallDriver()
 {
-    constexpr int kStep = 30;
-    WriteLog(1, kSource, __LINE__, L"CUninstMgr::UnInstallDriver", L"%s 卸载驱动 step=%d",
-             L"CUninstMgr::UnInstallDriver", kStep);
-    PostStepProgress(kStep, L"卸载驱动");
+    BeginStep(L"CUninstMgr::UnInstallDriver", L"%s 卸载驱动 step=%d", 30, L"卸载驱动");
     // A tool path the command line cannot carry is as good as a missing tool.
     const std::optional<std::wstring> tool = platform::QuoteProgramName(DriverToolPath());
     std::wstring command = tool ? *tool + L" remove " + kDriverHardwareId : std::wstring();
@@ -145,10 +150,7 @@ bool CUninstMgr::UnInstallDriver()
 
 bool CUninstMgr::DeleteLink()
 {
-    constexpr int kStep = 60;
-    WriteLog(1, kSource, __LINE__, L"CUninstMgr::DeleteLink", L"%s 删除快捷方式、启动栏和开始菜单 step=%d",
-             L"CUninstMgr::DeleteLink", kStep);
-    PostStepProgress(kStep, L"删除快捷方式");
+    BeginStep(L"CUninstMgr::DeleteLink", L"%s 删除快捷方式、启动栏和开始菜单 step=%d", 60, L"删除快捷方式");
     const std::wstring appName = ReadAppName();
     const ShortcutFolders folders = m_shortcutFolders ? *m_shortcutFolders : ShortcutFolders::OfThisUser();
     for (const int folder : {CSIDL_DESKTOP, CSIDL_APPDATA, CSIDL_COMMON_STARTMENU})
@@ -158,10 +160,7 @@ bool CUninstMgr::DeleteLink()
 
 bool CUninstMgr::RemoveFirewall()
 {
-    constexpr int kStep = 70;
-    WriteLog(1, kSource, __LINE__, L"CUninstMgr::RemoveFirewall", L"%s 移除防火墙 step=%d",
-             L"CUninstMgr::RemoveFirewall", kStep);
-    PostStepProgress(kStep, L"移除防火墙");
+    BeginStep(L"CUninstMgr::RemoveFirewall", L"%s 移除防火墙 step=%d", 70, L"移除防火墙");
     CFirewallSettings firewall;
     firewall.RemoveRule(ReadAppName());
     firewall.RemoveRule(kAdapterRule);
@@ -170,10 +169,7 @@ bool CUninstMgr::RemoveFirewall()
 
 bool CUninstMgr::DeleteRegedit()
 {
-    constexpr int kStep = 80;
-    WriteLog(1, kSource, __LINE__, L"CUninstMgr::DeleteRegedit", L"%s 删除注册表信息 step=%d",
-             L"CUninstMgr::DeleteRegedit", kStep);
-    PostStepProgress(kStep, L"删除注册表信息");
+    BeginStep(L"CUninstMgr::DeleteRegedit", L"%s 删除注册表信息 step=%d", 80, L"删除注册表信息");
     // A key that is already gone is no failure of the uninstallation.
     (void)DeleteProductKey();
     (void)DeleteUninstallEntry();
@@ -182,10 +178,7 @@ bool CUninstMgr::DeleteRegedit()
 
 bool CUninstMgr::DeleleOtherFile()
 {
-    constexpr int kStep = 90;
-    WriteLog(1, kSource, __LINE__, L"CUninstMgr::DeleleOtherFile", L"%s 删除文件step=%d",
-             L"CUninstMgr::DeleleOtherFile", kStep);
-    PostStepProgress(kStep, L"删除文件");
+    BeginStep(L"CUninstMgr::DeleleOtherFile", L"%s 删除文件step=%d", 90, L"删除文件");
     if (!m_removalAllowed) {
         WriteLog(1, kSource, __LINE__, L"CUninstMgr::DeleleOtherFile",
                  L"%s 不是安装目录,不删除 folder=[%s] installDir=[%s]", L"CUninstMgr::DeleleOtherFile", m_folder,
@@ -219,6 +212,12 @@ bool CUninstMgr::IsRecordedInstallation() const
 {
     const fs::path folder = Canonical(m_folder);
     return !folder.empty() && !m_recordedInstallDir.empty() && folder == Canonical(m_recordedInstallDir);
+}
+
+void CUninstMgr::BeginStep(const wchar_t* function, const wchar_t* logFormat, int step, const wchar_t* text)
+{
+    WriteLog(1, kSource, __LINE__, function, logFormat, function, step);
+    PostStepProgress(step, text);
 }
 
 void CUninstMgr::PostStepProgress(int step, const std::wstring& text)

@@ -61,6 +61,8 @@ private:
     bool DeleleOtherFile();
 
     void EndRunningPrograms();
+    // A step's log line ("%s ... step=%d" with the function) and its record.
+    void BeginStep(const wchar_t* function, const wchar_t* logFormat, int step, const wchar_t* text);
     void PostStepProgress(int step, const std::wstring& text);
     std::wstring DriverToolPath() const;
     bool IsRecordedInstallation() const;
