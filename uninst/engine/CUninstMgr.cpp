@@ -6,6 +6,7 @@
 #include "DetachedProcess.h"
 #include "FileUtils.h"
 #include "OsInfo.h"
+#include "OwnedEntries.h"
 #include "PrivateFolder.h"
 #include "PrivatePlaces.h"
 #include "Process.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "OwnedEntries.h"
 #include "Shortcut.h"
 #include "StepProgress.h"
 
