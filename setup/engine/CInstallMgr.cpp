@@ -4,9 +4,11 @@
 #include "CLog.h"
 #include "ConfigFile.h"
 #include "FileUtils.h"
+#include "InstallManifest.h"
 #include "OsInfo.h"
 #include "PackageDescription.h"
 #include "Process.h"
+#include "ProcessUtils.h"
 #include "ProductKey.h"
 #include "RetryIo.h"
 #include "StringUtils.h"
@@ -17,8 +19,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -44,40 +44,6 @@ std::string Utf8(const std::wstring& text)
 bool FitsCopyBuffer(const std::wstring& path)
 {
     return path.size() <= CInstallMgr::kMaxCopyPathChars;
-}
-
-// The real user id of a process, from its status file.
-std::optional<uid_t> RealUidOf(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Uid:", 0) == 0) {
-            std::istringstream fields(line.substr(4));
-            long uid = -1;
-            if (fields >> uid && uid >= 0)
-                return static_cast<uid_t>(uid);
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-// The first process (lowest id) of that program that this user may end: root
-// ends anybody's copy, as the installation folder is then the system's; a user
-// ends only processes of the same real user, never another user's program that
-// happens to carry the name.
-std::optional<pid_t> FindOwnProcess(const std::wstring& exeName)
-{
-    const std::string wanted = Utf8(exeName);
-    const bool root = geteuid() == 0;
-    for (const platform::ProcessEntry& process : platform::SnapshotProcesses()) {
-        if (process.exeName != wanted)
-            continue;
-        if (root || RealUidOf(process.pid) == getuid())
-            return process.pid;
-    }
-    return std::nullopt;
 }
 
 // Copies a regular file's bytes and permission bits. The bytes are written
@@ -196,10 +162,16 @@ void CInstallMgr::IntallSoftware()
     PostStepProgress(5, 0, L"");
     WriteLog(1, kSource, __LINE__, L"CInstallMgr::IntallSoftware", L"%s 安装step=5", L"CInstallMgr::IntallSoftware");
     EndRunningPrograms();
-    if (!CopyInstallFile(20) || m_stopRequested)
+    // What was copied is the installation's even when a later file failed:
+    // the manifest is written once the copy steps are over, however they ended.
+    if (!CopyInstallFile(20) || m_stopRequested) {
+        RecordInstalledFiles();
         return;
+    }
     WriteMachineInfo(20);
-    if (m_stopRequested || !CopyDependFile(30) || m_stopRequested)
+    const bool dependenciesCopied = !m_stopRequested && CopyDependFile(30);
+    RecordInstalledFiles();
+    if (!dependenciesCopied || m_stopRequested)
         return;
     AfterInstall(90);
 }
@@ -208,9 +180,9 @@ void CInstallMgr::EndRunningPrograms()
 {
     bool anyFound = false;
     for (const std::wstring& name : m_programsToEnd) {
-        if (const std::optional<pid_t> pid = FindOwnProcess(name)) {
+        if (pid_t pid = 0; FindOwnProcessByName(name, pid)) {
             anyFound = true;
-            platform::TerminateProcess(*pid);
+            platform::TerminateProcess(pid);
         }
     }
     // The killed programs' files are only let go once they are gone.
@@ -266,7 +238,10 @@ bool CInstallMgr::CoverFile(const std::wstring& destination, const std::wstring&
             break;
         }
         if (S_ISDIR(info.st_mode)) {
-            ok = EnsureSubFolder(toBytes, info.st_mode) && CoverFile(to, from);
+            ok = EnsureSubFolder(toBytes, info.st_mode);
+            if (ok)
+                NoteInstalled(to);
+            ok = ok && CoverFile(to, from);
             continue;
         }
         if (name.find(L"Setup.exe") != std::wstring::npos)
@@ -283,6 +258,7 @@ bool CInstallMgr::CoverFile(const std::wstring& destination, const std::wstring&
             ok = false;
             break;
         }
+        NoteInstalled(to);
         ++g_copyCounter;
     }
     closedir(listing);
@@ -323,6 +299,7 @@ bool CInstallMgr::CopyDependFile(int step)
             PostStepProgress(step, -1, L"拷贝依赖文件失败");
             return false;
         }
+        NoteInstalled(destFile);
     }
     PostStepProgress(step, 0, L"拷贝依赖文件完成");
     return true;
@@ -339,6 +316,9 @@ bool CInstallMgr::AfterInstall(int step)
     // Failures here are not the user's to act on: the program runs without them.
     (void)WriteProductRecord({version, channel, m_installDir, appName});
     (void)WriteUninstallEntry(UninstallEntryFor(m_installDir, appName, version, kDefaultServiceHost));
+    // The uninstaller reports to the same address, and has no install.ini.
+    if (const std::wstring reportBase = GetReportUrlBase(); !reportBase.empty())
+        (void)WriteReportUrlBase(ConfigPathIn(m_installDir), reportBase);
 
     ShortcutInfo info;
     info.name = m_linkName.empty() ? appName : m_linkName;
@@ -378,6 +358,29 @@ bool CInstallMgr::AfterInstall(int step)
 
     PostStepProgress(100, 0, L"安装完成");
     return true;
+}
+
+void CInstallMgr::NoteInstalled(const std::wstring& path)
+{
+    const std::wstring prefix = m_installDir.ends_with(L'/') ? m_installDir : m_installDir + L"/";
+    if (path.compare(0, prefix.size(), prefix) == 0)
+        m_installed.push_back(Utf8(path.substr(prefix.size())));
+}
+
+void CInstallMgr::RecordInstalledFiles()
+{
+    if (m_installed.empty())
+        return;
+    const std::wstring folder = m_installDir;
+    // An installation over an earlier one owns what that one put there too.
+    std::vector<std::string> entries = ReadInstallManifest(folder).value_or(std::vector<std::string>{});
+    entries.insert(entries.end(), m_installed.begin(), m_installed.end());
+    // A name holding a line break cannot be listed; the uninstaller leaves it.
+    std::erase_if(entries, [](const std::string& entry) { return !IsInstallManifestEntry(entry); });
+    const int error = WriteInstallManifest(folder, entries);
+    WriteLog(error == 0 ? 1 : 3, kSource, __LINE__, L"CInstallMgr::RecordInstalledFiles",
+             L"%s 写入安装清单 count=%d error=%d", L"CInstallMgr::RecordInstalledFiles",
+             static_cast<int>(entries.size()), error);
 }
 
 void CInstallMgr::PostStepProgress(int step, int status, const std::wstring& text)

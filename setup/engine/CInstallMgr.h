@@ -63,6 +63,10 @@ private:
     bool CoverFile(const std::wstring& destination, const std::wstring& source);
     void EndRunningPrograms();
     void PostStepProgress(int step, int status, const std::wstring& text);
+    // Keeps path (below the installation folder) for the manifest.
+    void NoteInstalled(const std::wstring& path);
+    // Writes the manifest of the installation folder (InstallManifest.h).
+    void RecordInstalledFiles();
 
     StepProgressSink m_sink;
     std::wstring m_installDir;
@@ -74,4 +78,5 @@ private:
     std::chrono::milliseconds m_releasePause{3000};
     std::atomic<bool> m_stopRequested{false};
     std::thread m_thread;
+    std::vector<std::string> m_installed;  // what the copy steps put in place, relative
 };

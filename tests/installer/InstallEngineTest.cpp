@@ -2,6 +2,7 @@
 
 #include "CFirewallSettings.h"
 #include "ConfigFile.h"
+#include "InstallManifest.h"
 #include "PackageDescription.h"
 #include "ProductKey.h"
 #include "StringUtils.h"
@@ -117,6 +118,35 @@ TEST_F(InstallEngineTest, InstallThreadCopiesThePayloadAndRecordsTheInstallation
                                   installDir + L"/Uninst.exe",
                                   std::wstring(L"https://") + kDefaultServiceHost + L"/"};
     EXPECT_EQ(ReadUninstallEntry(), expected);
+}
+
+TEST_F(InstallEngineTest, TheManifestListsWhatEveryRunPutThereAndNothingOfTheUsers)
+{
+    fs::create_directories(m_payload / "plugins/codecs");
+    WriteTextFile(m_payload / "Pictavo.exe", "program");
+    WriteTextFile(m_payload / "plugins/codecs/raw.so", "decoder");
+    WriteTextFile(m_package / "install.ini", "[CONFIG]\nReportUrlBase=http://127.0.0.1:9/stat?from=setup\n");
+    // Installed into a folder the user keeps photos in.
+    fs::create_directories(m_installDir / "photos");
+    WriteTextFile(m_installDir / "photos/holiday.jpg", "the user's");
+    WriteTextFile(m_installDir / "my-presets.txt", "the user's");
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            fs::remove(m_payload / "plugins/codecs/raw.so");
+            WriteTextFile(m_payload / "plugins/added.so", "added");
+        }
+        CInstallMgr manager(m_records.Sink());
+        Prepare(manager);
+        manager.IntallSoftware();
+        ASSERT_THAT(m_records.Take(), ElementsAreArray(kSuccessfulRun)) << "run " << run;
+    }
+
+    const std::wstring installDir = AnsiToWide(m_installDir.string());
+    // raw.so came with the first run only; it is still there and still listed.
+    EXPECT_EQ(ReadInstallManifest(installDir),
+              (std::vector<std::string>{"Pictavo.exe", "install.manifest", "libduikit.so", "plugins",
+                                        "plugins/added.so", "plugins/codecs", "plugins/codecs/raw.so"}));
+    EXPECT_EQ(ReadReportUrlBase(ConfigPathIn(installDir)), L"http://127.0.0.1:9/stat?from=setup");
 }
 
 TEST_F(InstallEngineTest, SecondInstallLeavesOneRuleAndValidEntriesForTheInstalledProgram)
