@@ -94,7 +94,7 @@ std::wstring ReadReportUrlBase(const std::wstring& configPath)
 
 bool WriteReportUrlBase(const std::wstring& configPath, const std::wstring& urlBase)
 {
-    return platform::WriteProfileString(kConfigUpper, L"ReportUrlBase", urlBase, configPath);
+    return WriteConfigText(configPath, kConfigUpper, L"ReportUrlBase", urlBase);
 }
 
 std::wstring ReadConfigMachineId(const std::wstring& configPath)
