@@ -213,6 +213,35 @@ TEST_F(SetupPackageTest, RefusesAVersionThatIsNoVersionAndAMissingProgram)
     }
 }
 
+// The build's own key when no release key is named: made once, private, and
+// then kept, since later packages must be signed by the key of the first.
+TEST(OwnReleaseKeyTest, IsMadeOnceForTheOwnerOnlyAndThenKept)
+{
+    const TempDir root;
+    const fs::path key = root / "build folder" / "release-key.pem";
+    fs::create_directories(key.parent_path());
+    ChildProcess first({"/bin/sh", PICTAVO_OWN_KEY_SCRIPT, key.string()}, {}, root / "first.out");
+    ASSERT_EQ(first.WaitForExit(30s), 0);
+    EXPECT_NE(first.Output().find("this build's own key"), std::string::npos) << first.Output();
+    const std::string pem = ReadTextFile(key);
+    EXPECT_EQ(pem.rfind("-----BEGIN PRIVATE KEY-----", 0), 0u);
+    EXPECT_EQ(fs::status(key).permissions() & fs::perms::all, fs::perms(0600));
+    std::string signedBytes;
+    EXPECT_EQ(SignBytes("probe", pem, signedBytes), SignStatus::Signed) << "not an Ed25519 key";
+
+    ChildProcess second({"/bin/sh", PICTAVO_OWN_KEY_SCRIPT, key.string()}, {}, root / "second.out");
+    ASSERT_EQ(second.WaitForExit(30s), 0);
+    EXPECT_EQ(ReadTextFile(key), pem);
+    EXPECT_EQ(std::distance(fs::directory_iterator(key.parent_path()), fs::directory_iterator()), 1);
+
+    const fs::path elsewhere = root / "elsewhere.pem";
+    const fs::path planted = root / "build folder" / "planted.pem";
+    fs::create_symlink(elsewhere, planted);
+    ChildProcess refused({"/bin/sh", PICTAVO_OWN_KEY_SCRIPT, planted.string()}, {}, root / "refused.out");
+    EXPECT_NE(refused.WaitForExit(30s), 0);
+    EXPECT_FALSE(fs::exists(elsewhere));
+}
+
 // install.sh beside a program standing in for the installer.
 class InstallScriptTest : public ::testing::Test {
 protected:
