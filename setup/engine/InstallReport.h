@@ -15,6 +15,27 @@ struct InstallReport {
     std::wstring machineid;
 };
 
+// The pieces both reports share; the uninstaller sends its report with them.
+
+// base + "&versionid=<versionid>&version=<version>&qudao=<channel>", at most
+// 1023 characters. The values go in as they are: they come from the package
+// description and the key store, which the product itself wrote, and the
+// endpoint has always read them unescaped.
+std::string BuildReportUrl(const std::wstring& base, const std::wstring& versionid, const std::wstring& version,
+                           const std::wstring& channel);
+
+// "info=" + Base64 of the compact JSON object (no blanks, members sorted by
+// key, one line feed after it): the install report's eight members, with
+// "ins_type" 1 and "install" 0 for a success, 1 for a failure.
+std::string BuildInstallReportBody(const InstallReport& report);
+// The uninstall report's five members, "ins_type" 2.
+std::string BuildUninstallReportBody(const std::wstring& versionid, const std::wstring& version,
+                                     const std::wstring& channel, const std::wstring& machineid);
+
+// Posts one report through the process's request manager and sends
+// "stUrl=<url> stData=<body>" to the debugger output. Returns the request id or -1.
+int SendReport(const std::string& url, const std::string& body, HttpResultSink resultSink);
+
 // Posts the install report to the report address of the package description
 // (empty by default: then the request fails at once and nothing leaves the
 // machine). The reply goes to resultSink on the request's worker thread.
