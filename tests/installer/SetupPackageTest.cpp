@@ -275,17 +275,19 @@ TEST_F(InstallScriptTest, StartsTheInstallerFromItsOwnFolderWhateverTheFolderIsC
 
 TEST_F(InstallScriptTest, NamesMissingLibrariesAndTheOneCommandThatInstallsThemInsteadOfStarting)
 {
-    // The updater needs the window kit beside it; without it, it cannot start.
-    fs::copy_file(fs::path(PICTAVO_BIN_DIR) / "Update.exe", m_package / "Setup.exe");
+    // A program whose library no system has, without it.
+    fs::copy_file(PICTAVO_PROBE_PROGRAM, m_package / "Setup.exe");
     struct Case {
         const char* trap;
         std::string requiresTxt;
         std::string expected;
     };
     const Case cases[] = {
-        {"a package is known", "libc.so.6 libc6\nlibduikit.so pictavo-kit\nlibz.so.1 zlib1g\n",
-         "Setup.exe 缺少运行所需的系统库：\n  libduikit.so\n请先安装：\napt-get install pictavo-kit\n"},
-        {"no package is known", "libc.so.6 libc6\n", "Setup.exe 缺少运行所需的系统库：\n  libduikit.so\n"},
+        {"its package is known", "libc.so.6 libc6\nlibinstaller_probe_library.so pictavo-probe\nlibz.so.1 zlib1g\n",
+         "Setup.exe 缺少运行所需的系统库：\n  libinstaller_probe_library.so\n请先安装：\napt-get install "
+         "pictavo-probe\n"},
+        {"no package is known", "libc.so.6 libc6\n",
+         "Setup.exe 缺少运行所需的系统库：\n  libinstaller_probe_library.so\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trap);
@@ -295,6 +297,12 @@ TEST_F(InstallScriptTest, NamesMissingLibrariesAndTheOneCommandThatInstallsThemI
         EXPECT_EQ(script.WaitForExit(20s), 1);
         EXPECT_EQ(script.Output(), c.expected);
     }
+
+    // With its library beside it, the same program starts (and ends at once).
+    fs::copy_file(PICTAVO_PROBE_LIBRARY, m_package / fs::path(PICTAVO_PROBE_LIBRARY).filename());
+    ChildProcess script({"/bin/sh", (m_package / "install.sh").string()}, {}, m_root / "script.out");
+    EXPECT_EQ(script.WaitForExit(20s), 0);
+    EXPECT_EQ(script.Output(), "");
 }
 
 }  // namespace
