@@ -60,6 +60,11 @@ bool CopyIntoPrivateFolder(const std::wstring& from, const std::wstring& to)
     return source.is_open() && !source.bad() && platform::WriteNewFile(WideToAnsi(to), 0700, bytes) == 0;
 }
 
+bool MayUpdateFrom(const std::wstring& programDir)
+{
+    return platform::MayWriteIn(WideToAnsi(programDir));
+}
+
 void LogThreadStartFailure(const wchar_t* function, int error)
 {
     WriteLog(3, kSource, __LINE__, function, L"%s %s errorCode=[%d]", function, kThreadStartFailed, error);
@@ -104,8 +109,9 @@ bool CCheckUpdate::IsDownloadRunning() const
 
 void CCheckUpdate::DownPackThreadProc(const std::shared_ptr<DownloadState>& state)
 {
-    if (!CheckDownUpdatePack(*state))
-        DeleteDirectoryTree(UpdateStagingFolder(state->options.programDir));
+    const std::wstring& programDir = state->options.programDir;
+    if (!CheckDownUpdatePack(*state) && MayUpdateFrom(programDir))
+        DeleteDirectoryTree(UpdateStagingFolder(programDir));
     state->running = false;
 }
 
@@ -122,6 +128,16 @@ bool CCheckUpdate::CheckDownUpdatePack(DownloadState& state)
     CHttpMgr::Instance()->GetMajor(version, packUrl, ConfigPathIn(programDir));
     if (!NeedsUpdate(version))
         return false;
+    // The check still runs, so the log tells that a newer version exists; but
+    // a user who may not write the program folder (root's install) could
+    // neither stage the package there nor install it: that is for whoever
+    // installed the program.
+    if (!MayUpdateFrom(programDir)) {
+        WriteLog(1, kSource, __LINE__, L"CCheckUpdate::CheckDownUpdatePack",
+                 L"%s 当前用户不能写入程序目录,不下载升级包 szDir=[%s] versionStr=[%s]",
+                 L"CCheckUpdate::CheckDownUpdatePack", programDir, version);
+        return false;
+    }
     if (packUrl.empty()) {
         WriteLog(3, kSource, __LINE__, L"CCheckUpdate::CheckDownUpdatePack", L"strDownZipUrl=%s", packUrl);
         return false;

@@ -131,18 +131,6 @@ bool CreateSecret()
     return linked;
 }
 
-// Missing levels of the data folder are made private, as the XDG rules ask.
-bool MakeFolderTree(const std::string& folder)
-{
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string level = folder.substr(0, slash);
-        if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            return true;
-    }
-}
-
 bool DeriveKey(const KeyBytes& secret, const std::string& machineId, KeyBytes& key)
 {
     std::unique_ptr<EVP_PKEY_CTX, KeyContextFree> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
@@ -159,7 +147,7 @@ bool ObtainKey(bool createSecret, KeyBytes& key)
     const std::optional<std::string> machineId = ReadMachineId();
     if (!machineId)
         return false;
-    if (createSecret && !MakeFolderTree(XdgDataHome()))
+    if (createSecret && EnsureFolderTree(XdgDataHome()) != 0)
         return false;
     if (createSecret ? EnsurePrivateFolder(SecretFolder()) != 0 : CheckPrivateFolder(SecretFolder()) != 0)
         return false;

@@ -12,6 +12,7 @@ namespace platform {
 
 namespace {
 
+constexpr char kSystemStoreRoot[] = "/var/lib/pictavo-registry";
 constexpr size_t kLongestPlainName = 200;
 constexpr size_t kHashedNamePrefix = 180;
 
@@ -69,11 +70,24 @@ std::filesystem::path KeyStoreRoot()
     if (auto configured = EnvironmentFolder("PICTAVO_REGISTRY_DIR"); !configured.empty())
         return configured;
     if (geteuid() == 0)
-        return "/var/lib/pictavo-registry";
+        return kSystemStoreRoot;
     auto state = EnvironmentFolder("XDG_STATE_HOME");
     if (state.empty())
         state = EnvironmentFolder("HOME") / ".local/state";
     return state / "pictavo-registry";
+}
+
+std::optional<std::filesystem::path> MachineKeyStoreRoot()
+{
+    std::filesystem::path machine = EnvironmentFolder("PICTAVO_MACHINE_REGISTRY_DIR");
+    if (machine.empty()) {
+        if (!EnvironmentFolder("PICTAVO_REGISTRY_DIR").empty() || geteuid() == 0)
+            return std::nullopt;
+        machine = kSystemStoreRoot;
+    }
+    if ((machine / "").lexically_normal() == (KeyStoreRoot() / "").lexically_normal())
+        return std::nullopt;
+    return machine;
 }
 
 std::string KeyDirectoryName(std::wstring_view keyName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,13 @@ namespace platform {
 // $XDG_STATE_HOME/pictavo-registry ($HOME/.local/state when unset). Read on
 // every call, so a changed environment takes effect at once.
 std::filesystem::path KeyStoreRoot();
+
+// The store an installer running as root wrote, which every other account
+// reads beneath its own (Registry.h): $PICTAVO_MACHINE_REGISTRY_DIR when set. Otherwise none
+// when $PICTAVO_REGISTRY_DIR is set, so a configured store stays alone, and
+// none for root, whose own store is the machine-wide one; else
+// /var/lib/pictavo-registry. Never the same folder as KeyStoreRoot().
+std::optional<std::filesystem::path> MachineKeyStoreRoot();
 
 std::string KeyDirectoryName(std::wstring_view keyName);
 // The name back from a directory name, for keys whose own record of their

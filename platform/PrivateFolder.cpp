@@ -28,6 +28,34 @@ int CheckPrivateFolder(const std::string& folder)
     return 0;
 }
 
+int EnsureFolderTree(const std::string& folder)
+{
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string level = folder.substr(0, slash);
+        if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
+        if (slash == std::string::npos)
+            return 0;
+    }
+}
+
+namespace {
+
+bool Denied(const std::string& path)
+{
+    // access(2) asks for the real user: the one the program works for.
+    return access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
+}  // namespace
+
+bool MayWriteIn(const std::string& folder, const std::string& file)
+{
+    if (Denied(folder.empty() ? "." : folder))
+        return false;
+    return file.empty() || !Denied(file);
+}
+
 int WriteNewFile(const std::string& path, mode_t mode, std::string_view bytes)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

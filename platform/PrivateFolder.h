@@ -18,6 +18,16 @@ int EnsurePrivateFolder(const std::string& folder);
 // with no group or other permission bits; EACCES when it is not private.
 int CheckPrivateFolder(const std::string& folder);
 
+// Creates the missing levels of `folder` with mode 0700, as the XDG rules ask
+// of base folders; levels that exist are left as they are. 0 or errno.
+int EnsureFolderTree(const std::string& folder);
+
+// False only when the file system denies this user writes in `folder` (or to
+// `file` inside it, when that exists): read-only mounts and folders owned by
+// another account. A missing folder counts as writable, so its writes fail
+// as they always did instead of going elsewhere.
+bool MayWriteIn(const std::string& folder, const std::string& file = {});
+
 // Writes `bytes` into the new file `path` with `mode`: never through a link,
 // never over a file that is already there (O_NOFOLLOW | O_EXCL). 0, or the
 // errno value of the failure (a partly written file is removed again).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -22,6 +23,26 @@ namespace fs = std::filesystem;
 
 constexpr size_t kLongestKeyName = 255;
 
+// Where one key lives: its folder in the user's store and, when a
+// machine-wide store lies beneath that one, its folder there. The names from
+// the root are kept so that a write can make the key in the user's store when
+// so far only the machine-wide store has it.
+struct KeyPlace {
+    fs::path userRoot;
+    std::vector<std::wstring> names;
+    fs::path user;
+    std::optional<fs::path> machine;
+
+    void Descend(const std::wstring& name)
+    {
+        names.push_back(name);
+        const std::string directoryName = KeyDirectoryName(name);
+        user /= directoryName;
+        if (machine)
+            *machine /= directoryName;
+    }
+};
+
 // Open handles are numbers into this table rather than pointers, so a closed
 // or made-up handle is recognised (ERROR_INVALID_HANDLE) instead of being
 // followed.
@@ -33,21 +54,21 @@ public:
         return table;
     }
 
-    HKEY Add(fs::path directory)
+    HKEY Add(KeyPlace place)
     {
         std::lock_guard guard(m_mutex);
         const std::uintptr_t id = m_next++;
-        m_keys.emplace(id, std::move(directory));
+        m_keys.emplace(id, std::move(place));
         return reinterpret_cast<HKEY>(id);
     }
 
-    bool Find(HKEY key, fs::path& directory) const
+    bool Find(HKEY key, KeyPlace& place) const
     {
         std::lock_guard guard(m_mutex);
         const auto found = m_keys.find(reinterpret_cast<std::uintptr_t>(key));
         if (found == m_keys.end())
             return false;
-        directory = found->second;
+        place = found->second;
         return true;
     }
 
@@ -59,7 +80,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::unordered_map<std::uintptr_t, fs::path> m_keys;
+    std::unordered_map<std::uintptr_t, KeyPlace> m_keys;
     std::uintptr_t m_next = 0x10000;  // far below the predefined keys (0x80000000 and up)
 };
 
@@ -90,24 +111,13 @@ LSTATUS FromErrnoForOpenKey(int error)
     return error == ENOENT ? ERROR_KEY_DELETED : FromErrno(error);
 }
 
-LSTATUS ResolveKey(HKEY key, fs::path& directory)
+LSTATUS ResolveKey(HKEY key, KeyPlace& place)
 {
     if (key == HKEY_LOCAL_MACHINE) {
-        directory = KeyStoreRoot();
+        place = KeyPlace{KeyStoreRoot(), {}, KeyStoreRoot(), MachineKeyStoreRoot()};
         return ERROR_SUCCESS;
     }
-    return key && KeyHandleTable::Instance().Find(key, directory) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
-}
-
-// The store's root comes into being with the first write.
-LSTATUS ResolveKeyForWriting(HKEY key, fs::path& directory)
-{
-    if (const LSTATUS status = ResolveKey(key, directory))
-        return status;
-    std::error_code error;
-    if (key == HKEY_LOCAL_MACHINE)
-        fs::create_directories(directory, error);
-    return FromErrno(error.value());
+    return key && KeyHandleTable::Instance().Find(key, place) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LSTATUS SplitKeyPath(std::wstring_view path, std::vector<std::wstring>& names)
@@ -125,15 +135,28 @@ LSTATUS SplitKeyPath(std::wstring_view path, std::vector<std::wstring>& names)
     return ERROR_SUCCESS;
 }
 
-LSTATUS ResolvePath(HKEY parent, std::wstring_view subKey, fs::path& directory, std::vector<std::wstring>& names)
+LSTATUS ResolvePath(HKEY parent, std::wstring_view subKey, KeyPlace& place, std::vector<std::wstring>& names)
 {
-    if (const LSTATUS status = ResolveKey(parent, directory))
+    if (const LSTATUS status = ResolveKey(parent, place))
         return status;
     if (const LSTATUS status = SplitKeyPath(subKey, names))
         return status;
     for (const auto& name : names)
-        directory /= KeyDirectoryName(name);
+        place.Descend(name);
     return ERROR_SUCCESS;
+}
+
+LSTATUS KeyDirectoryStatus(const fs::path& directory)
+{
+    struct stat info {};
+    if (stat(directory.c_str(), &info) != 0)
+        return FromErrno(errno);
+    return S_ISDIR(info.st_mode) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+bool InMachineStore(const KeyPlace& place)
+{
+    return place.machine && KeyDirectoryStatus(*place.machine) == ERROR_SUCCESS;
 }
 
 fs::path KeyLockFile(const fs::path& keyDirectory)
@@ -176,6 +199,30 @@ LSTATUS CreateChildKey(const fs::path& parent, const std::wstring& name, fs::pat
     return fs::is_directory(child, error) ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
 }
 
+// Makes sure the key has its folder in the user's store before a write: the
+// store's root comes into being with the first write, and a key so far only
+// in the machine-wide store is made here along its whole path. A key in
+// neither was deleted after its handle was opened.
+LSTATUS PrepareUserKey(const KeyPlace& place)
+{
+    if (KeyDirectoryStatus(place.user) == ERROR_SUCCESS)
+        return ERROR_SUCCESS;
+    if (!place.names.empty() && !InMachineStore(place))
+        return ERROR_KEY_DELETED;
+    std::error_code error;
+    fs::create_directories(place.userRoot, error);
+    if (error)
+        return FromErrno(error.value());
+    fs::path directory = place.userRoot;
+    for (const auto& name : place.names) {
+        fs::path child;
+        if (const LSTATUS status = CreateChildKey(directory, name, child))
+            return status;
+        directory = std::move(child);
+    }
+    return ERROR_SUCCESS;
+}
+
 LSTATUS ReadKeyValues(const fs::path& keyDirectory, KeyValues& values)
 {
     std::string content;
@@ -186,6 +233,20 @@ LSTATUS ReadKeyValues(const fs::path& keyDirectory, KeyValues& values)
         return ERROR_REGISTRY_CORRUPT;
     values = std::move(*parsed);
     return ERROR_SUCCESS;
+}
+
+// The value from one store: success with no data when the key or the value
+// is missing there.
+LSTATUS FindValue(const fs::path& keyDirectory, std::wstring_view valueName, std::optional<std::wstring>& data)
+{
+    data.reset();
+    KeyValues values;
+    const LSTATUS status = ReadKeyValues(keyDirectory, values);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return ERROR_SUCCESS;
+    if (status == ERROR_SUCCESS)
+        data = values.Find(valueName);
+    return status;
 }
 
 std::wstring SpellingOf(const fs::path& keyDirectory)
@@ -221,16 +282,16 @@ LSTATUS RegOpenKey(HKEY parent, std::wstring_view subKey, DWORD /*access*/, HKEY
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    fs::path directory;
+    KeyPlace place;
     std::vector<std::wstring> names;
-    if (const LSTATUS status = ResolvePath(parent, subKey, directory, names))
+    if (const LSTATUS status = ResolvePath(parent, subKey, place, names))
         return status;
-    struct stat info {};
-    if (stat(directory.c_str(), &info) != 0)
-        return FromErrno(errno);
-    if (!S_ISDIR(info.st_mode))
-        return ERROR_FILE_NOT_FOUND;
-    *result = KeyHandleTable::Instance().Add(std::move(directory));
+    LSTATUS status = KeyDirectoryStatus(place.user);
+    if (status == ERROR_FILE_NOT_FOUND && InMachineStore(place))
+        status = ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS)
+        return status;
+    *result = KeyHandleTable::Instance().Add(std::move(place));
     return ERROR_SUCCESS;
 }
 
@@ -238,19 +299,21 @@ LSTATUS RegCreateKey(HKEY parent, std::wstring_view subKey, DWORD /*access*/, HK
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    fs::path directory;
+    KeyPlace place;
     std::vector<std::wstring> names;
-    if (const LSTATUS status = ResolveKeyForWriting(parent, directory))
+    if (const LSTATUS status = ResolveKey(parent, place))
         return status;
     if (const LSTATUS status = SplitKeyPath(subKey, names))
         return status;
+    if (const LSTATUS status = PrepareUserKey(place))
+        return status;
     for (const auto& name : names) {
         fs::path child;
-        if (const LSTATUS status = CreateChildKey(directory, name, child))
+        if (const LSTATUS status = CreateChildKey(place.user, name, child))
             return status;
-        directory = std::move(child);
+        place.Descend(name);
     }
-    *result = KeyHandleTable::Instance().Add(std::move(directory));
+    *result = KeyHandleTable::Instance().Add(std::move(place));
     return ERROR_SUCCESS;
 }
 
@@ -265,13 +328,16 @@ LSTATUS RegQueryString(HKEY key, std::wstring_view valueName, wchar_t* buffer, D
 {
     if (!bufferBytes)
         return ERROR_INVALID_PARAMETER;
-    fs::path directory;
-    if (const LSTATUS status = ResolveKey(key, directory))
+    KeyPlace place;
+    if (const LSTATUS status = ResolveKey(key, place))
         return status;
-    KeyValues values;
-    if (const LSTATUS status = ReadKeyValues(directory, values))
+    // Value by value, the user's store first: what the user changed wins,
+    // everything else still comes from the installation.
+    std::optional<std::wstring> data;
+    if (const LSTATUS status = FindValue(place.user, valueName, data))
         return status;
-    const std::optional<std::wstring> data = values.Find(valueName);
+    if (!data && place.machine && FindValue(*place.machine, valueName, data) != ERROR_SUCCESS)
+        data.reset();
     if (!data)
         return ERROR_FILE_NOT_FOUND;
 
@@ -292,11 +358,13 @@ LSTATUS RegQueryString(HKEY key, std::wstring_view valueName, wchar_t* buffer, D
 
 LSTATUS RegSetString(HKEY key, std::wstring_view valueName, std::wstring_view text)
 {
-    fs::path directory;
-    if (const LSTATUS status = ResolveKeyForWriting(key, directory))
+    KeyPlace place;
+    if (const LSTATUS status = ResolveKey(key, place))
+        return status;
+    if (const LSTATUS status = PrepareUserKey(place))
         return status;
     LSTATUS status = ERROR_SUCCESS;
-    const int error = AtomicFile(KeyValuesFile(directory)).Update([&](std::string& content, bool exists) {
+    const int error = AtomicFile(KeyValuesFile(place.user)).Update([&](std::string& content, bool exists) {
         KeyValues values;
         if (exists) {
             auto parsed = KeyValues::Parse(content);
@@ -315,29 +383,44 @@ LSTATUS RegSetString(HKEY key, std::wstring_view valueName, std::wstring_view te
 
 LSTATUS RegEnumKey(HKEY key, DWORD index, std::wstring& name)
 {
-    fs::path directory;
-    if (const LSTATUS status = ResolveKey(key, directory))
+    KeyPlace place;
+    if (const LSTATUS status = ResolveKey(key, place))
         return status;
     std::error_code error;
-    const std::vector<std::string> subKeys = SubKeyDirectories(directory, error);
-    if (error == std::errc::no_such_file_or_directory)
-        return key == HKEY_LOCAL_MACHINE ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
-    if (error)
+    std::vector<std::string> subKeys = SubKeyDirectories(place.user, error);
+    if (error && error != std::errc::no_such_file_or_directory)
         return FromErrno(error.value());
+    bool found = !error;
+    if (place.machine) {
+        std::error_code machineError;
+        const std::vector<std::string> machineKeys = SubKeyDirectories(*place.machine, machineError);
+        found = found || !machineError;
+        std::vector<std::string> both;
+        std::set_union(subKeys.begin(), subKeys.end(), machineKeys.begin(), machineKeys.end(),
+                       std::back_inserter(both));
+        subKeys = std::move(both);
+    }
+    if (!found)
+        return key == HKEY_LOCAL_MACHINE ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
     if (index >= subKeys.size())
         return ERROR_NO_MORE_ITEMS;
-    name = SpellingOf(directory / subKeys[index]);
+    const fs::path userSubKey = place.user / subKeys[index];
+    name = SpellingOf(KeyDirectoryStatus(userSubKey) == ERROR_SUCCESS ? userSubKey : *place.machine / subKeys[index]);
     return ERROR_SUCCESS;
 }
 
 LSTATUS RegDeleteKey(HKEY parent, std::wstring_view subKey)
 {
-    fs::path target;
+    KeyPlace place;
     std::vector<std::wstring> names;
-    if (const LSTATUS status = ResolvePath(parent, subKey, target, names))
+    if (const LSTATUS status = ResolvePath(parent, subKey, place, names))
         return status;
     if (names.empty())
         return ERROR_INVALID_PARAMETER;
+    // The installation's records are not the user's to take away.
+    if (KeyDirectoryStatus(place.user) == ERROR_FILE_NOT_FOUND && InMachineStore(place))
+        return ERROR_ACCESS_DENIED;
+    const fs::path target = place.user;
     const fs::path parentDirectory = target.parent_path();
 
     FileLock parentLock;

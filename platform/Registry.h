@@ -14,6 +14,13 @@
 // the 32/64-bit flags are accepted and change nothing, and the access mask is
 // accepted as given (file permissions decide what is allowed).
 //
+// An ordinary user's store lies above the machine-wide one root's installer
+// wrote (MachineKeyStoreRoot), as a legacy program sees the registry where it
+// may not write: a value is looked up in the user's store first, then in the
+// machine-wide one; a key exists when either has it; sub-keys are listed from
+// both. Writes, and the keys they need, go to the user's store only; deleting a
+// key only the machine-wide store has is ERROR_ACCESS_DENIED.
+//
 // Every change is atomic and serialised per key (AtomicFile); creating and
 // deleting a key also holds its parent's lock, so a key never loses a sub-key
 // being created while it is deleted. A handle names a key path: once that key

@@ -7,6 +7,9 @@
 #include "Profile.h"
 #include "StringUtils.h"
 #include "TextEncoding.h"
+#include "UserConfigCopy.h"
+
+#include <optional>
 
 namespace {
 
@@ -24,7 +27,19 @@ constexpr size_t kLongTextChars = 1024;
 std::wstring ReadConfigText(const std::wstring& configPath, const wchar_t* section, const wchar_t* key,
                             size_t bufferChars)
 {
-    return platform::ReadProfileString(section, key, L"", bufferChars, configPath);
+    return platform::ReadProfileString(section, key, L"", bufferChars, ConfigReadPath(configPath));
+}
+
+int ReadConfigInt(const std::wstring& configPath, const wchar_t* section, const wchar_t* key, int defaultValue)
+{
+    return platform::ReadProfileInt(section, key, defaultValue, ConfigReadPath(configPath));
+}
+
+bool WriteConfigText(const std::wstring& configPath, const wchar_t* section, const wchar_t* key,
+                     const std::wstring& value)
+{
+    const std::optional<std::wstring> target = ConfigWritePath(configPath);
+    return target && platform::WriteProfileString(section, key, value, *target);
 }
 
 std::wstring OrDefault(std::wstring value, const wchar_t* fallback)
@@ -54,7 +69,7 @@ std::wstring ConfigPathIn(const std::wstring& folder)
 
 int ReadLogLevel(const std::wstring& configPath)
 {
-    return platform::ReadProfileInt(kConfigUpper, L"LogLevel", 1, configPath);
+    return ReadConfigInt(configPath, kConfigUpper, L"LogLevel", 1);
 }
 
 std::wstring ReadOutDir(const std::wstring& configPath)
@@ -64,12 +79,12 @@ std::wstring ReadOutDir(const std::wstring& configPath)
 
 bool WriteOutDir(const std::wstring& configPath, const std::wstring& folder)
 {
-    return platform::WriteProfileString(kConfigUpper, L"out_dir", folder, configPath);
+    return WriteConfigText(configPath, kConfigUpper, L"out_dir", folder);
 }
 
 bool WriteConfigVersion(const std::wstring& configPath, const std::wstring& version)
 {
-    return platform::WriteProfileString(kConfigUpper, L"version", version, configPath);
+    return WriteConfigText(configPath, kConfigUpper, L"version", version);
 }
 
 std::wstring ReadConfigMachineId(const std::wstring& configPath)
@@ -79,17 +94,17 @@ std::wstring ReadConfigMachineId(const std::wstring& configPath)
 
 bool WriteConfigMachineId(const std::wstring& configPath, const std::wstring& machineId)
 {
-    return platform::WriteProfileString(kMachine, L"MachineId", machineId, configPath);
+    return WriteConfigText(configPath, kMachine, L"MachineId", machineId);
 }
 
 bool IsInstallReportDue(const std::wstring& configPath)
 {
-    return platform::ReadProfileInt(kConfigMixed, L"install_stattistics", 1, configPath) != 0;
+    return ReadConfigInt(configPath, kConfigMixed, L"install_stattistics", 1) != 0;
 }
 
 bool ClearInstallReportDue(const std::wstring& configPath)
 {
-    return platform::WriteProfileString(kConfigMixed, L"install_stattistics", L"0", configPath);
+    return WriteConfigText(configPath, kConfigMixed, L"install_stattistics", L"0");
 }
 
 std::wstring ReadSavedKey(const std::wstring& configPath)
@@ -107,12 +122,12 @@ std::wstring ReadSavedKey(const std::wstring& configPath)
 bool WriteSavedKey(const std::wstring& configPath, const std::wstring& key)
 {
     if (key.empty())
-        return platform::WriteProfileString(kConfigMixed, L"key", L"", configPath);
+        return WriteConfigText(configPath, kConfigMixed, L"key", L"");
     const auto sealed = platform::Protect(WideToAnsi(key));
     if (!sealed)
         return false;
     const std::string encoded = Base64Encode(reinterpret_cast<const unsigned char*>(sealed->data()), sealed->size());
-    return platform::WriteProfileString(kConfigMixed, L"key", AnsiToWide(encoded), configPath);
+    return WriteConfigText(configPath, kConfigMixed, L"key", AnsiToWide(encoded));
 }
 
 std::wstring ReadServiceHost(const std::wstring& configPath)

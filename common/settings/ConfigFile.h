@@ -6,7 +6,9 @@
 // addresses and the converter's state flags. Every reader reads the file
 // afresh; none fails: a missing, unreadable or over-long item yields its
 // default. Writers create the file when it is missing and report whether the
-// item was stored; their callers log a failure.
+// item was stored; their callers log a failure. Where the user may not write
+// the installation folder, every item is read from and written to the user's
+// own copy instead (UserConfigCopy.h); the path given stays the installed one.
 
 inline constexpr char kConfigFileName[] = "config.ini";
 
