@@ -1,5 +1,7 @@
 #include "InstallerE2EFixture.h"
 
+#include "OrdinaryUser.h"
+
 #include "CRegSettings.h"
 #include "Registry.h"
 #include "TextEncoding.h"
@@ -90,37 +92,31 @@ std::string KeyStoreValue(const fs::path& root, const std::wstring& key, const s
 
 void GiveToOrdinaryAccount(const fs::path& path)
 {
-    ASSERT_EQ(lchown(path.c_str(), kOrdinaryAccount, kOrdinaryAccount), 0) << path;
+    ASSERT_EQ(lchown(path.c_str(), kOrdinaryUid, kOrdinaryUid), 0) << path;
     if (!fs::is_directory(fs::symlink_status(path)))
         return;
     for (const auto& entry : fs::recursive_directory_iterator(path))
-        ASSERT_EQ(lchown(entry.path().c_str(), kOrdinaryAccount, kOrdinaryAccount), 0) << entry.path();
-}
-
-void LetOtherAccountsPass(const fs::path& path)
-{
-    const fs::path sandbox = fs::path(std::getenv("TMPDIR")).parent_path();
-    for (fs::path level = path;; level = level.parent_path()) {
-        struct stat info {};
-        if (lstat(level.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            chmod(level.c_str(), (info.st_mode & 07777) | 0011);
-        if (level == sandbox || level == level.parent_path())
-            break;
-    }
+        ASSERT_EQ(lchown(entry.path().c_str(), kOrdinaryUid, kOrdinaryUid), 0) << entry.path();
 }
 
 AccountHome MakeAccountHome(const fs::path& home, std::optional<uid_t> owner)
 {
     AccountHome account{home, {}};
-    for (const char* sub :
-         {"", ".config", ".local", ".local/share", ".local/state", ".cache", "runtime", "tmp", "registry", "Desktop"}) {
-        const fs::path folder = *sub ? home / sub : home;
-        fs::create_directories(folder);
-        chmod(folder.c_str(), 0700);
-        if (owner && chown(folder.c_str(), *owner, *owner) != 0)
-            ADD_FAILURE() << "cannot give " << folder << " away";
+    if (owner) {
+        PrepareOrdinaryUserHome(home);
+    } else {
+        for (const char* sub :
+             {"", ".config", ".local", ".local/share", ".local/state", ".cache", "runtime", "tmp", "registry"}) {
+            fs::create_directories(home / sub);
+            chmod((home / sub).c_str(), 0700);
+        }
+        OpenPathToOtherUsers(home.parent_path());
     }
-    LetOtherAccountsPass(home.parent_path());
+    // A desktop session has its desktop folder; the installer puts its entry there.
+    fs::create_directories(home / "Desktop");
+    if (owner && chown((home / "Desktop").c_str(), *owner, *owner) != 0)
+        ADD_FAILURE() << "cannot give " << home / "Desktop"
+                      << " away";
     account.environment = {{"HOME", home.string()},
                            {"XDG_CONFIG_HOME", (home / ".config").string()},
                            {"XDG_DATA_HOME", (home / ".local/share").string()},
@@ -144,7 +140,7 @@ std::string Logs(const fs::path& folder, const AccountHome& user)
 
 std::vector<std::string> AsOrdinaryAccount(std::vector<std::string> argv)
 {
-    const std::string id = std::to_string(kOrdinaryAccount);
+    const std::string id = std::to_string(kOrdinaryUid);
     argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid", id, "--regid", id, "--clear-groups"});
     return argv;
 }

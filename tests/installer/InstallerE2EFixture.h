@@ -5,6 +5,7 @@
 // virtual display, accounts with sandboxed homes, and what an installation
 // leaves behind.
 #include "DesktopSession.h"
+#include "OrdinaryUser.h"
 #include "SetupPackageScript.h"
 #include "TempDir.h"
 
@@ -30,7 +31,6 @@ inline constexpr char kInstalledVersion[] = "1.0.0.5";
 inline constexpr char kUpdateVersion[] = "1.0.0.6";
 inline constexpr char kSetupTitle[] = "Pictavo安装程序";
 inline constexpr char kConverterTitle[] = "Pictavo";
-inline constexpr uid_t kOrdinaryAccount = 65534;  // nobody, nogroup
 
 struct Point {
     int x, y;
@@ -71,9 +71,6 @@ void EndProcessesOf(const std::filesystem::path& program);
 std::string KeyStoreValue(const std::filesystem::path& root, const std::wstring& key, const std::wstring& name);
 
 void GiveToOrdinaryAccount(const std::filesystem::path& path);
-// Lets other accounts pass through every folder from path up to the sandbox
-// root (the parent of TMPDIR, which the shared test main made private).
-void LetOtherAccountsPass(const std::filesystem::path& path);
 // argv, run as the ordinary account.
 std::vector<std::string> AsOrdinaryAccount(std::vector<std::string> argv);
 
@@ -100,7 +97,7 @@ protected:
     {
         ASSERT_TRUE(m_desktop.Started()) << "Xvfb did not start";
         chmod(m_root.path().c_str(), 0755);
-        LetOtherAccountsPass(m_root.path());
+        OpenPathToOtherUsers(m_root.path());
         WriteThrowawayKey(m_keyFile);
     }
 

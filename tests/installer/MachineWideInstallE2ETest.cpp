@@ -35,7 +35,7 @@ TEST(MachineWideInstallerE2ETest, RootInstallsIntoOptAndAnOrdinaryUserRunsTheCon
         GTEST_SKIP() << "only root installs into /opt";
     const TempDir root;
     // The inner test's sandbox lies inside this one; its accounts must reach it.
-    LetOtherAccountsPass(root.path());
+    OpenPathToOtherUsers(root.path());
     ChildProcess probe({"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/true"}, {}, root / "probe.out");
     if (probe.WaitForExit(10s) != 0)
         GTEST_SKIP() << "unshare refuses a private mount namespace here";
@@ -90,12 +90,12 @@ TEST_F(MachineWideInstallE2ETest, InstallsAndRuns)
     KeepTheConverterOffline(folder);
     const std::string installedConfig = ReadTextFile(folder / "config.ini");
 
-    const AccountHome user = MakeAccountHome(m_root / "user-home", kOrdinaryAccount);
+    const AccountHome user = MakeAccountHome(m_root / "user-home", kOrdinaryUid);
     environment = user.environment;
     environment["PICTAVO_MACHINE_REGISTRY_DIR"] = admin.Registry().string();
     environment.merge(m_desktop.Environment());
     chmod(admin.Registry().c_str(), 0755);
-    LetOtherAccountsPass(admin.Registry());
+    OpenPathToOtherUsers(admin.Registry());
     ChildProcess converter(AsOrdinaryAccount({(folder / "Pictavo.exe").string()}), environment,
                            m_root / "converter.out");
     const std::string converterWindow = m_desktop.WaitForWindow(kConverterTitle, kWindowDeadline);

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 TEST_F(InstallerE2ETest, AUserInstallsIntoTheirDataFolderStartsTheConverterAndAcceptsASignedUpdate)
 {
-    const AccountHome user = MakeAccountHome(m_root / "home", kOrdinaryAccount);
+    const AccountHome user = MakeAccountHome(m_root / "home", kOrdinaryUid);
     std::map<std::string, std::string> environment = user.environment;
     environment.merge(m_desktop.Environment());
     const fs::path folder = user.DataHome() / "Pictavo";
