@@ -98,7 +98,10 @@ std::wstring GetUserDataFolder()
 
 std::wstring GetApplicationsFolder()
 {
-    return Utf8ToWide(IsRoot() ? "/usr/local/share/applications" : XdgDataHome() + "/applications");
+    if (!IsRoot())
+        return Utf8ToWide(XdgDataHome() + "/applications");
+    const char* moved = std::getenv("PICTAVO_SYSTEM_APPLICATIONS_DIR");
+    return Utf8ToWide(moved && *moved ? moved : "/usr/local/share/applications");
 }
 
 std::wstring GetProgramFilesFolder()

@@ -20,8 +20,10 @@ std::wstring GetDocumentsFolder();
 // Per-user application data: $XDG_DATA_HOME, default ~/.local/share.
 std::wstring GetUserDataFolder();
 
-// Where menu entries go: "/usr/local/share/applications" for root, else
-// $XDG_DATA_HOME/applications.
+// Where menu entries go: for root the system's folder,
+// $PICTAVO_SYSTEM_APPLICATIONS_DIR when set (as the key store's root can be
+// moved, so tests running as root never touch the system's menus), else
+// "/usr/local/share/applications"; for everybody else $XDG_DATA_HOME/applications.
 std::wstring GetApplicationsFolder();
 
 // Where programs are installed: "/opt" for root, else $XDG_DATA_HOME.

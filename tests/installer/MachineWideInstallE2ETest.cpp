@@ -57,7 +57,9 @@ protected:
         const char* outer = std::getenv(kOuterNamespace);
         if (!outer || MountNamespace().empty() || MountNamespace() == outer)
             GTEST_SKIP() << "runs only inside the mount namespace its outer test makes";
-        // Our own namespace: these cover the real folders only here.
+        // Our own namespace: these cover the real folders only here, so the
+        // system's menu folder is the one to fill.
+        unsetenv("PICTAVO_SYSTEM_APPLICATIONS_DIR");
         for (const char* folder : {"/opt", "/usr/local/share"})
             ASSERT_EQ(mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755"), 0)
                 << folder << ": " << std::strerror(errno);

@@ -137,6 +137,9 @@ std::optional<InstallFolders> InstallFoldersOfAnOrdinaryUser()
 
 TEST_F(SpecialFoldersTest, InstallFoldersDependOnWhoInstalls)
 {
+    // Nothing here writes to the folders, so the system's own may be named.
+    EnvironmentScope systemMenus{"PICTAVO_SYSTEM_APPLICATIONS_DIR", "/srv/menus"};
+    systemMenus.Unset();
     const InstallFolders here = InstallFoldersHere();
     if (geteuid() != 0) {
         EXPECT_EQ(here.applications, L"/srv/data/applications");
@@ -145,6 +148,8 @@ TEST_F(SpecialFoldersTest, InstallFoldersDependOnWhoInstalls)
     }
     EXPECT_EQ(here.applications, L"/usr/local/share/applications");
     EXPECT_EQ(here.programFiles, L"/opt");
+    systemMenus.Set("/srv/menus");
+    EXPECT_EQ(InstallFoldersHere().applications, L"/srv/menus");
 
     const std::optional<InstallFolders> ordinary = InstallFoldersOfAnOrdinaryUser();
     ASSERT_TRUE(ordinary);

@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     PointAt("XDG_RUNTIME_DIR", root / "runtime", 0700);
     PointAt("TMPDIR", root / "tmp");
     PointAt("PICTAVO_REGISTRY_DIR", root / "registry");
+    PointAt("PICTAVO_SYSTEM_APPLICATIONS_DIR", root / "system-applications");
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     ::testing::InitGoogleTest(&argc, argv);
