@@ -2,7 +2,8 @@
 # make-setup-package.sh <bin folder> <release key.pem> <version> <output folder> <archive.tar.gz> <icon.png> <payload file>...
 #
 # Lays out the installer package <output folder>/Pictavo-<version>-setup/ from
-# the programs in <bin folder>, signs every ELF file in it with the release key
+# the programs in <bin folder>, strips the debugging sections of every ELF file
+# in it and signs it with the release key
 # and packs it into <archive.tar.gz> with that folder as its one top entry.
 # The payload files are the names, in <bin folder>, of what the installer
 # copies into the installation folder ("VelaInstaller"). Nothing in <bin
@@ -179,7 +180,12 @@ awk 'NR == FNR { owner[$1] = $2; next }
     }' "$work/owners" "$work/libraries" | LC_ALL=C sort -u >requires.txt
 chmod 0644 requires.txt
 
+# A person downloads and installs this: the debugging sections are most of
+# each file and serve nobody there (backtraces still name functions), so they
+# go before the signature covers the file.
 # shellcheck disable=SC2086 # one word a file, as listed above
+strip --strip-debug -- $elf_files || fail "stripping failed"
+# shellcheck disable=SC2086
 "$sign_tool" --key "$key" $elf_files || fail "signing failed"
 set +f
 
