@@ -32,6 +32,8 @@ public:
 
     // The uninstall thread has reported its last step.
     bool IsFinished() const { return m_finished; }
+    // For tests, once the window exists: the engine that removes the installation.
+    CUninstMgr& GetUninstMgr() { return *m_pUninstMgr; }
 
 protected:
     duikit::LRESULT HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,

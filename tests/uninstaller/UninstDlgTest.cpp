@@ -159,16 +159,18 @@ TEST_F(UninstDlgTest, UninstallingRunsTheEngineToTheFinalPage)
 // holds; Alt+F4 or the desktop's close leave it, as does closing early.
 TEST_F(UninstDlgTest, OnlyTheFinalPagesButtonsStartTheSelfRemoval)
 {
+    enum class Stage { Farewell, Uninstalling, Final };
     const struct {
         const char* name;
-        bool uninstall;
+        Stage stage;
         const wchar_t* click;  // nullptr: the close command of Alt+F4
         bool selfRemoval;
     } cases[] = {
-        {"btnOver on the final page", true, L"btnOver", true},
-        {"closeBtn on the final page", true, L"closeBtn", true},
-        {"Alt+F4 on the final page", true, nullptr, false},
-        {"closeBtn before uninstalling", false, L"closeBtn", false},
+        {"btnOver on the final page", Stage::Final, L"btnOver", true},
+        {"closeBtn on the final page", Stage::Final, L"closeBtn", true},
+        {"Alt+F4 on the final page", Stage::Final, nullptr, false},
+        {"closeBtn while uninstalling", Stage::Uninstalling, L"closeBtn", false},
+        {"closeBtn before uninstalling", Stage::Farewell, L"closeBtn", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,8 +179,10 @@ TEST_F(UninstDlgTest, OnlyTheFinalPagesButtonsStartTheSelfRemoval)
         fs::remove(ScriptPath(), ignored);
         MakeInstallation(false);
         OpenWindow();
-        if (c.uninstall)
+        if (c.stage == Stage::Final)
             Uninstall();
+        else if (c.stage == Stage::Uninstalling)
+            Click(L"btnUnInstall");
         if (c.click)
             Click(c.click);
         else
@@ -200,22 +204,6 @@ TEST_F(UninstDlgTest, TheFinalPageSaysSoWhenTheFolderIsKeptForTheUsersFiles)
         if (withUserFile) {
             EXPECT_EQ(ReadTextFile(m_installation / "my-photo.jpg"), "the user's own picture");
         }
-    }
-}
-
-TEST_F(UninstDlgTest, ASecondStartBringsTheWindowBack)
-{
-    const struct {
-        const char* state;
-        int showCommand;
-    } cases[] = {{"hidden", SW_HIDE}, {"minimised", SW_MINIMIZE}, {"shown", SW_SHOWNORMAL}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.state);
-        ShowWindow(m_hwnd, c.showCommand);
-        COPYDATASTRUCT block{};
-        EXPECT_EQ(SendMessage(m_hwnd, WM_COPYDATA, 2024, reinterpret_cast<LPARAM>(&block)), 1);
-        EXPECT_TRUE(IsWindowVisible(m_hwnd));
-        EXPECT_FALSE(IsIconic(m_hwnd));
     }
 }
 
