@@ -23,3 +23,9 @@ bool LaunchProcess(const std::wstring& commandLine, bool hidden = false);
 // exit code (128 + signal when a signal ended it), or -1 when it could not be
 // started.
 bool LaunchProcessAndWait(const std::wstring& commandLine, int& exitCode);
+
+// As FindProcessByName, among the processes this user may end: root's search
+// takes anybody's (an installation of root's is the machine's), any other
+// user's only processes of the same real user, so a program of another
+// account that carries the name is never taken.
+bool FindOwnProcessByName(const std::wstring& exeName, pid_t& pid);

@@ -12,8 +12,9 @@
 namespace {
 
 constexpr wchar_t kSource[] = L"HttpMgr.cpp";
-constexpr int kRequestConnectSeconds = 5;
-constexpr int kRequestTotalSeconds = 60;
+std::atomic<int> g_requestConnectSeconds{5};
+std::atomic<int> g_requestTotalSeconds{60};
+std::atomic<bool> g_quietFailures{false};
 
 MyLock::CMutex g_instanceLock;
 std::atomic<CHttpMgr*> g_instance{nullptr};
@@ -124,12 +125,12 @@ void CHttpMgr::HttpThreadProc(std::unique_ptr<HttpRequest> request)
 {
     {
         ClusterCurl client;
-        client.SetTimeouts(kRequestConnectSeconds, kRequestTotalSeconds);
+        client.SetTimeouts(g_requestConnectSeconds, g_requestTotalSeconds);
         const bool isGet = request->methodFlag != 0;
         std::string reply;
         const CurlResult result =
             isGet ? client.Get(request->url, &reply) : client.Post(request->url, request->body, &reply);
-        if (result.code != 200)
+        if (result.code != 200 && !g_quietFailures)
             WriteLog(3, kSource, __LINE__, L"CHttpMgr::HttpThreadProc", L"%s url=%s code=%d reason=%s",
                      isGet ? L"get" : L"post", AnsiToWide(request->url), result.code, AnsiToWide(result.message));
 
@@ -141,6 +142,17 @@ void CHttpMgr::HttpThreadProc(std::unique_ptr<HttpRequest> request)
             request->resultSink(std::move(record));
     }
     Instance()->ForgetRequest(request->requestId);
+}
+
+void CHttpMgr::SetRequestTimeouts(int connectSeconds, int totalSeconds)
+{
+    g_requestConnectSeconds = connectSeconds;
+    g_requestTotalSeconds = totalSeconds;
+}
+
+void CHttpMgr::SetQuietFailures(bool quiet)
+{
+    g_quietFailures = quiet;
 }
 
 void CHttpMgr::ForgetRequest(int requestId)

@@ -29,6 +29,15 @@ public:
     // Any thread; the converter posts from its user-interface thread.
     int PostRequest(std::string url, std::string body, HttpResultSink resultSink, int userValue);
 
+    // Process-wide settings of the asynchronous requests, for the programs'
+    // start-up before the first request: the time-outs to connect and for the
+    // whole transfer (5 s and 60 s unless set), and whether a status other
+    // than 200 is logged (it is unless quiet). The installer and uninstaller
+    // post one report each and nothing reads the reply, so they wait less
+    // and log nothing about it.
+    static void SetRequestTimeouts(int connectSeconds, int totalSeconds);
+    static void SetQuietFailures(bool quiet);
+
     // Blocks for up to 30 s to connect and an hour in all: worker threads only.
     // success is true exactly for status 200; reply gets the body in any case.
     static void GetSync(std::string& reply, bool& success, const std::string& url);

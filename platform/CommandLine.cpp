@@ -106,4 +106,16 @@ std::optional<std::wstring> QuoteProgramName(std::wstring_view program)
     return L"\"" + std::wstring(program) + L"\"";
 }
 
+std::string QuoteForShell(std::string_view text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
 }  // namespace platform

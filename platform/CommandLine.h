@@ -26,4 +26,9 @@ std::wstring QuoteArgument(std::wstring_view argument);
 // program-name rule cannot carry.
 std::optional<std::wstring> QuoteProgramName(std::wstring_view program);
 
+// One word for a POSIX sh that stands for exactly `text` (bytes as given):
+// single quotes, with each quote inside written as '\''. Nothing in it is
+// expanded, whatever blanks, "$", "`" or quotes it holds.
+std::string QuoteForShell(std::string_view text);
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <future>
 #include <spawn.h>
@@ -66,8 +67,9 @@ std::vector<std::string> SplitToUtf8(std::wstring_view commandLine)
     return args;
 }
 
-// Returns 0 or the errno value of the failure.
-int Spawn(std::vector<std::string>& args, pid_t& pid)
+// Returns 0 or the errno value of the failure. With an outputFd the child
+// writes its standard output there and reads and writes nothing else.
+int Spawn(std::vector<std::string>& args, pid_t& pid, int outputFd = -1, char* const* environment = environ)
 {
     if (args.empty())
         return EINVAL;
@@ -82,6 +84,11 @@ int Spawn(std::vector<std::string>& args, pid_t& pid)
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     // A child must not keep our locks and sockets alive, nor start with the
     // signals our threads block or ignore.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
@@ -92,7 +99,7 @@ int Spawn(std::vector<std::string>& args, pid_t& pid)
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environment);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error;
@@ -167,6 +174,49 @@ LaunchResult RunProcessAndWait(std::wstring_view commandLine, int& exitCode)
     result.error = Spawn(args, result.pid);
     if (result.started())
         exitCode = WaitForExit(result.pid);
+    return result;
+}
+
+LaunchResult RunProgramCapturingOutput(const std::vector<std::string>& argv, std::string& output, int& exitCode,
+                                       const std::vector<std::string>& extraEnvironment, size_t maxOutput)
+{
+    output.clear();
+    std::vector<std::string> variables = extraEnvironment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const std::string_view name = variable.substr(0, variable.find('='));
+        const bool overridden =
+            std::any_of(extraEnvironment.begin(), extraEnvironment.end(), [&](const std::string& extra) {
+                return extra.size() > name.size() && extra.compare(0, name.size(), name) == 0 &&
+                       extra[name.size()] == '=';
+            });
+        if (!overridden)
+            variables.emplace_back(variable);
+    }
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return {0, errno};
+    std::vector<std::string> args = argv;
+    LaunchResult result;
+    result.error = Spawn(args, result.pid, pipeFds[1], environment.data());
+    close(pipeFds[1]);
+    if (result.started()) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = RetryOnInterrupt([&] { return read(pipeFds[0], buffer, sizeof buffer); });
+            if (got <= 0)
+                break;
+            const size_t room = maxOutput - std::min(maxOutput, output.size());
+            output.append(buffer, std::min(room, static_cast<size_t>(got)));
+        }
+        exitCode = WaitForExit(result.pid);
+    }
+    close(pipeFds[0]);
     return result;
 }
 

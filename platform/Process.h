@@ -55,4 +55,15 @@ LaunchResult StartProcess(std::wstring_view commandLine);
 // alone when nothing was started.
 LaunchResult RunProcessAndWait(std::wstring_view commandLine, int& exitCode);
 
+// Starts argv[0] (looked up on PATH when it holds no "/") with exactly these
+// arguments, nothing split and no shell in between, and waits without limit
+// for it to end. Its environment is ours plus `extraEnvironment` ("NAME=value"
+// entries, which win over ours). Its standard output is collected into
+// `output` (at most maxOutput bytes are kept, the rest is read and dropped, so
+// the child never blocks on a full pipe); its standard input and error are
+// /dev/null. `exitCode` as for RunProcessAndWait.
+LaunchResult RunProgramCapturingOutput(const std::vector<std::string>& argv, std::string& output, int& exitCode,
+                                       const std::vector<std::string>& extraEnvironment = {},
+                                       size_t maxOutput = 1 << 20);
+
 }  // namespace platform

@@ -72,6 +72,16 @@ bool WriteConfigVersion(const std::wstring& configPath, const std::wstring& vers
     return platform::WriteProfileString(kConfigUpper, L"version", version, configPath);
 }
 
+std::wstring ReadReportUrlBase(const std::wstring& configPath)
+{
+    return ReadConfigText(configPath, kConfigUpper, L"ReportUrlBase", kLongTextChars);
+}
+
+bool WriteReportUrlBase(const std::wstring& configPath, const std::wstring& urlBase)
+{
+    return platform::WriteProfileString(kConfigUpper, L"ReportUrlBase", urlBase, configPath);
+}
+
 std::wstring ReadConfigMachineId(const std::wstring& configPath)
 {
     return ReadConfigText(configPath, kMachine, L"machineId", kMachineIdChars);

@@ -30,6 +30,11 @@ std::wstring ReadOutDir(const std::wstring& configPath);
 std::wstring ReadConfigMachineId(const std::wstring& configPath);
 [[nodiscard]] bool WriteConfigMachineId(const std::wstring& configPath, const std::wstring& machineId);
 
+// "CONFIG"/"ReportUrlBase": the installer's report address (install.ini's
+// ReportUrlBase), kept for the uninstaller's report; empty when none.
+std::wstring ReadReportUrlBase(const std::wstring& configPath);
+[[nodiscard]] bool WriteReportUrlBase(const std::wstring& configPath, const std::wstring& urlBase);
+
 // "Config"/"install_stattistics" (spelled so): true, also when missing, while
 // the installation report is still to be sent. Clearing writes "0".
 bool IsInstallReportDue(const std::wstring& configPath);

@@ -2,6 +2,7 @@
 
 #include "ClusterCurl.h"
 #include "FileUtils.h"
+#include "InstallManifest.h"
 #include "SignInData.h"
 #include "SpecialFolders.h"
 #include "StringUtils.h"
@@ -37,6 +38,17 @@ std::string HiddenNameFor(const std::string& target)
     char tag[17];
     std::snprintf(tag, sizeof tag, "%08x%08x", random(), random());
     return folder + "." + name + "." + tag;
+}
+
+// A picture in the installation folder is the installation's from now on, so
+// uninstalling takes it along; elsewhere (the user's data folder) the folder
+// has no manifest and nothing is recorded. A failure leaves the picture
+// behind at uninstallation, no more.
+void RecordInInstallation(const std::string& picture)
+{
+    const auto slash = picture.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : picture.substr(0, slash);
+    (void)AddToInstallManifest(AnsiToWide(folder), {picture.substr(slash + 1)});
 }
 
 // The whole file, refusing a link planted at the name.
@@ -123,5 +135,6 @@ CurlResult FetchAccountPicture(const std::string& url, const std::string& target
         std::remove(hidden.c_str());
         return {-1, "account picture refused: " + problem};
     }
+    RecordInInstallation(target);
     return result;
 }

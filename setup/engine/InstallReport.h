@@ -1,19 +1,7 @@
 #pragma once
 
 #include "HttpResult.h"
-
-#include <string>
-
-// The values of one install or uninstall report.
-struct InstallReport {
-    bool ok = false;
-    std::wstring errormsg;
-    int os = 0;
-    std::wstring versionid;
-    std::wstring version;
-    std::wstring channel;
-    std::wstring machineid;
-};
+#include "SetupReport.h"
 
 // Posts the install report to the report address of the package description
 // (empty by default: then the request fails at once and nothing leaves the

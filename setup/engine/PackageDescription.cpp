@@ -12,15 +12,17 @@ namespace {
 // The profile read uses a buffer of this many characters, so a value keeps at
 // most one less: package descriptions were made for that limit.
 constexpr size_t kValueBufferChars = 128;
+// The report URL is formatted into 1024 characters, so its base needs no more.
+constexpr size_t kUrlBufferChars = 1024;
 
 std::mutex g_stateMutex;
 std::optional<std::wstring> g_packageFolder;
 std::wstring g_parentName;
 
-std::wstring ReadConfigValue(const wchar_t* key, const wchar_t* defaultValue)
+std::wstring ReadConfigValue(const wchar_t* key, const wchar_t* defaultValue, size_t bufferChars = kValueBufferChars)
 {
     const std::wstring path = JoinPath(GetPackageFolder(), L"install.ini");
-    return platform::ReadProfileString(L"CONFIG", key, defaultValue, kValueBufferChars, path);
+    return platform::ReadProfileString(L"CONFIG", key, defaultValue, bufferChars, path);
 }
 
 }  // namespace
@@ -77,6 +79,11 @@ std::wstring GetInstallChannel()
 std::wstring GetPublisherName()
 {
     return L"Quillbrook";
+}
+
+std::wstring GetReportUrlBase()
+{
+    return ReadConfigValue(L"ReportUrlBase", L"", kUrlBufferChars);
 }
 
 std::wstring GetSetupTitle()

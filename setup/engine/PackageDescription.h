@@ -28,5 +28,9 @@ std::wstring GetInstallVersionStr();
 // still empty, "guanwan".
 std::wstring GetInstallChannel();
 std::wstring GetPublisherName();
+// "ReportUrlBase", default empty: the report endpoint up to and including the
+// start of its query, since the report's own parameters begin with "&". Read
+// with room for a whole URL rather than the 127 characters of the other keys.
+std::wstring GetReportUrlBase();
 // The installer window's title, by which a second installer finds the first.
 std::wstring GetSetupTitle();

@@ -3,6 +3,7 @@
 // local test server.
 #include "AccountPicture.h"
 #include "Base64.h"
+#include "InstallManifest.h"
 #include "LocalHttpServer.h"
 #include "ServiceAddress.h"
 #include "SignInData.h"
@@ -212,6 +213,15 @@ TEST_F(AccountPictureTest, AnAcceptedPictureReplacesTheFileAndARefusedOneLeavesI
     EXPECT_EQ(result.code, 200) << result.message;
     EXPECT_EQ(ReadTextFile(target), SignInService::SolidPng(64, 64, SignInService::kAvatarColour));
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"alice.png"});
+}
+
+TEST_F(AccountPictureTest, APictureInTheInstallationFolderBecomesTheInstallations)
+{
+    ASSERT_EQ(WriteInstallManifest(AnsiToWide(temp.path().string()), {"Pictavo.exe"}), 0);
+    const CurlResult result = FetchAccountPicture(Url("/avatar.png"), (temp / "alice.png").string(), nullptr);
+    ASSERT_EQ(result.code, 200) << result.message;
+    EXPECT_EQ(ReadInstallManifest(AnsiToWide(temp.path().string())),
+              (std::vector<std::string>{"Pictavo.exe", "alice.png", "install.manifest"}));
 }
 
 TEST_F(AccountPictureTest, AStopLeavesNothingBehind)

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
@@ -78,6 +82,53 @@ TEST(HttpMgrPostTest, UnreachableHostLogsPostAndStillDeliversAnEmptyResult)
     const auto lines = LinesWith(log.NewLines(), "url=");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], HasSubstr("post url=" + url + " code=7 reason="));
+}
+
+// A port on 127.0.0.1 that takes connections and never answers: the kernel
+// completes them into the backlog, and nobody accepts.
+class SilentPort {
+public:
+    SilentPort()
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(m_socket, 8) == 0 &&
+            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentPort() { close(m_socket); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/report"; }
+    bool Listening() const { return m_port != 0; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+// The installer's settings: a server that never answers is given up after the
+// total time-out, and a failed status leaves no log line.
+TEST(HttpMgrPostTest, ShorterTimeOutAndQuietFailuresApplyToEveryRequest)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.Start());
+    SilentPort silent;
+    ASSERT_TRUE(silent.Listening());
+    CHttpMgr::SetRequestTimeouts(5, 1);
+    CHttpMgr::SetQuietFailures(true);
+    ResultCollector sink;
+    const LogWatch log;
+
+    CHttpMgr::Instance()->PostRequest(silent.Url(), "", sink.Sink(), 0);
+    CHttpMgr::Instance()->PostRequest(server.BaseUrl() + "/report?mode=404", "", sink.Sink(), 0);
+    const bool bothEnded = sink.WaitFor(2);
+    CHttpMgr::SetRequestTimeouts(5, 60);
+    CHttpMgr::SetQuietFailures(false);
+
+    ASSERT_TRUE(bothEnded) << "the silent server held the request beyond its time-out";
+    EXPECT_TRUE(LinesWith(log.NewLines(), "url=").empty());
 }
 
 TEST(HttpMgrPostTest, RequestWithoutASinkStillRunsAndEnds)

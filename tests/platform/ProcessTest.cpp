@@ -104,6 +104,29 @@ TEST_F(ProcessTest, ArgumentsArriveExactlyAsQuoted)
     }
 }
 
+// Arguments go to the program as they are (no splitting, no shell), the
+// extra variables win over ours, and only standard output is captured.
+TEST_F(ProcessTest, CapturedRunKeepsArgumentsAndAddsVariables)
+{
+    EnvironmentScope ours("PICTAVO_PROBE", "ours");
+    EnvironmentScope kept("PICTAVO_KEPT", "kept");
+    const std::string script = R"(printf '%s|' "$@" "$PICTAVO_PROBE" "$PICTAVO_KEPT"; echo noise >&2; exit 3)";
+    std::string output;
+    int exitCode = -1;
+    const LaunchResult result = platform::RunProgramCapturingOutput(
+        {"/bin/sh", "-c", script, "sh", "-x", "a b", "$HOME", "\\"}, output, exitCode, {"PICTAVO_PROBE=given"});
+    ASSERT_TRUE(result.started()) << result.error;
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_EQ(output, "-x|a b|$HOME|\\|given|kept|");
+
+    const std::string many(300000, 'y');
+    ASSERT_TRUE(platform::RunProgramCapturingOutput({"/bin/sh", "-c", R"(head -c 300000 /dev/zero | tr '\0' y)"},
+                                                    output, exitCode, {}, 1000)
+                    .started());
+    EXPECT_EQ(exitCode, 0) << "the child must not block on a full pipe";
+    EXPECT_EQ(output, many.substr(0, 1000));
+}
+
 TEST_F(ProcessTest, ChildrenShareOurWorkingFolder)
 {
     const fs::path before = fs::current_path();

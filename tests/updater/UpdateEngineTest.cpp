@@ -9,6 +9,8 @@
 #include "TreeSnapshot.h"
 
 #include "CodeSignature.h"
+#include "InstallManifest.h"
+#include "ProductKey.h"
 #include "Profile.h"
 #include "TextEncoding.h"
 
@@ -107,6 +109,29 @@ TEST_F(UpdateEngineTest, InstallsASignedPackageRecordsTheVersionAndRemovesThePac
     const std::wstring config = (m_main / "config.ini").wstring();
     EXPECT_EQ(platform::ReadProfileString(L"CONFIG", L"version", L"?", 128, config), L"1.0.0.7");
     EXPECT_EQ(platform::ReadProfileInt(L"CONFIG", L"LogLevel", 0, config), 2);
+}
+
+TEST_F(UpdateEngineTest, TheInstallationsManifestGainsWhatThePackageAdds)
+{
+    for (const bool withManifest : {false, true}) {
+        SCOPED_TRACE(withManifest ? "with a manifest" : "installed before manifests");
+        fs::remove(m_main / kInstallManifestName);
+        if (withManifest)
+            ASSERT_EQ(WriteInstallManifest(m_main.path().wstring(), {"Pictavo.exe", "data", "data/old.txt"}), 0);
+        PackRelease();
+        WriteDescription(m_main.path(), "7", "1.0.0.7");
+        ASSERT_EQ(RunUpdate(), 0);
+        if (withManifest)
+            EXPECT_EQ(ReadInstallManifest(m_main.path().wstring()),
+                      (std::vector<std::string>{"Pictavo.exe", "Uninst.exe", "data", "data/new.txt", "data/old.txt",
+                                                "install.manifest", "lib", "lib/libextra.so"}));
+        else
+            for (const std::string& name : InstallManifestOwnNames())
+                EXPECT_FALSE(fs::exists(m_main / name)) << name;
+        m_packVersion = "1.0.0.8";
+    }
+    // The later tests of this process start from no installed version.
+    ASSERT_TRUE(DeleteProductKey());
 }
 
 // update.ini is no part of the signed package: whatever it says, the

@@ -10,3 +10,8 @@
 // to resultSink on the request's worker thread. Returns the request id or -1.
 int SendUninstallReport(HttpResultSink resultSink, const std::wstring& versionid, const std::wstring& version,
                         const std::wstring& channel, const std::wstring& machineid);
+
+// The same for the installation in folder: its config.ini's "CONFIG"/
+// "ReportUrlBase" is the report address (the uninstaller's own folder above).
+int SendUninstallReportFor(const std::wstring& folder, HttpResultSink resultSink, const std::wstring& versionid,
+                           const std::wstring& version, const std::wstring& channel, const std::wstring& machineid);

@@ -14,18 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string QuoteForShell(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 bool Contains(const fs::path& folder, const fs::path& inner)
 {
     const fs::path relative = inner.lexically_relative(folder);
@@ -57,13 +45,13 @@ std::string ComposeSelfRemovalScript(pid_t updaterPid, const std::string& progra
            "  sleep 0.1\n"
            "done\n"
            "rm -f -- " +
-           QuoteForShell(program) +
+           platform::QuoteForShell(program) +
            "\n"
            "rm -rf -- " +
-           QuoteForShell(folder) +
+           platform::QuoteForShell(folder) +
            "\n"
            "rm -f -- " +
-           QuoteForShell(script) + "\n";
+           platform::QuoteForShell(script) + "\n";
 }
 
 bool StartSelfRemoval(const std::wstring& program, const std::wstring& mainFolder)

@@ -9,10 +9,12 @@
 #include "CompareVersion.h"
 #include "ConfigFile.h"
 #include "FileUtils.h"
+#include "InstallManifest.h"
 #include "ProductKey.h"
 #include "TextEncoding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -221,11 +223,26 @@ bool UpdateInstaller::CopyOverMainFolder(const std::function<bool()>& shouldStop
     static constexpr wchar_t kFunction[] = L"UpdateInstaller::CopyOverMainFolder";
     DeleteDirectoryTree(m_paths.backup);
     StagedTreeCopy copy(NarrowPath(m_paths.staging), NarrowPath(m_paths.mainFolder), NarrowPath(m_paths.backup));
-    if (copy.Run(shouldStop))
+    if (copy.Run(shouldStop)) {
+        RecordInstalledFiles();
         return true;
+    }
     WriteLog(3, kSource, __LINE__, kFunction, L"%s 拷贝失败已还原 strFile=[%s]", kFunction,
              platform::Utf8ToWide(copy.FailedEntry().string()));
     return false;
+}
+
+// The installation owns what the package added, so uninstalling takes it too.
+// An installation without a manifest keeps being uninstalled by its fixed
+// names, and a failure leaves a file behind at worst: neither undoes the update.
+void UpdateInstaller::RecordInstalledFiles()
+{
+    std::vector<std::string> files;
+    for (const ManifestFile& file : m_manifest.files)
+        files.push_back(file.path);
+    const int error = AddToInstallManifest(m_paths.mainFolder, WithParentFolders(files));
+    if (error != 0 && error != ENOENT)
+        LogRefusal(L"UpdateInstaller::RecordInstalledFiles", L"安装清单写入失败", std::to_wstring(error));
 }
 
 void UpdateInstaller::RecordNewVersion()

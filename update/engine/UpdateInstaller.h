@@ -40,6 +40,7 @@ private:
     bool StagedFilesMatchManifest(const std::function<bool()>& shouldStop) const;
     bool CheckSignatures();
     bool CopyOverMainFolder(const std::function<bool()>& shouldStop);
+    void RecordInstalledFiles();
 
     UpdatePaths m_paths;
     std::wstring m_signerExecutable;
