@@ -1,10 +1,9 @@
 #include "CUninstDlg.h"
 
-#include "UninstallReport.h"
-
 #include "ConfigFile.h"
 #include "HttpResultWindow.h"
 #include "ProductKey.h"
+#include "SetupReport.h"
 
 #include "CLog.h"
 #include "SingleInstance.h"
@@ -47,10 +46,13 @@ void CUninstDlg::InitWindow()
     m_pUninstMgr = std::make_unique<CUninstMgr>([hwnd](std::unique_ptr<StepProgress> record) {
         duikit::PostMessage(hwnd, WM_STEP_PROGRESS, std::move(record));
     });
-    const InstalledIdentity identity = ReadInstalledIdentity(ConfigPathIn(m_folder));
+    // Read before anything is removed: config.ini goes with the installation.
+    const std::wstring configPath = ConfigPathIn(m_folder);
+    const InstalledIdentity identity = ReadInstalledIdentity(configPath);
     m_version = identity.version;
     m_channel = identity.channel;
     m_machineId = identity.machineId;
+    m_reportUrlBase = ReadReportUrlBase(configPath);
     m_pUninstMgr->SetFolder(m_folder);
     m_pMainTab->SelectItem(kPageFarewell);
     m_initialised = true;
@@ -114,7 +116,9 @@ void CUninstDlg::OnStepProgress(const StepProgress& record)
 
 void CUninstDlg::OnFinished()
 {
-    SendUninstallReport(HttpResultsToWindow(GetHWND()), L"0", m_version, m_channel, m_machineId);
+    static constexpr wchar_t kVersionId[] = L"0";
+    SendReport(BuildReportUrl(m_reportUrlBase, kVersionId, m_version, m_channel),
+               BuildUninstallReportBody(kVersionId, m_version, m_channel, m_machineId), HttpResultsToWindow(GetHWND()));
     std::this_thread::sleep_for(kReportHeadStart);
     m_finished = true;
     m_pMainTab->SelectItem(kPageFinal);

@@ -59,4 +59,5 @@ private:
     std::wstring m_version;
     std::wstring m_channel;
     std::wstring m_machineId;
+    std::wstring m_reportUrlBase;
 };

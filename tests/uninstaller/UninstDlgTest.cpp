@@ -2,7 +2,10 @@
 
 #include "TreeSnapshot.h"
 
+#include "Base64.h"
 #include "ConfigFile.h"
+#include "InstallManifest.h"
+#include "LocalHttpServer.h"
 #include "PrivatePlaces.h"
 
 #include "TextEncoding.h"
@@ -11,6 +14,7 @@
 #include "controls/CProgressUI.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -52,13 +56,16 @@ protected:
         ASSERT_TRUE(PumpMessagesUntil([this] { return GetQueuedMessageCount(m_hwnd) == 0; }, kWaitMs));
     }
 
-    // The installation this uninstaller was installed with, recorded as the installer records it.
+    // The installation this uninstaller was installed with, recorded as the
+    // installer records it; the key store has no machine id, config.ini has.
     void MakeInstallation(bool withUserFile)
     {
         const fs::path& folder = m_installation.path();
         fs::create_directories(folder);  // an uninstallation before may have taken it
-        for (const char* name : {"Pictavo.exe", "Update.exe", "libduikit.so", "icon.ico"})
-            WriteTextFile(folder / name, std::string("installed ") + name);
+        const std::vector<std::string> payload = {"Pictavo.exe", "Update.exe", "libduikit.so", "icon.ico"};
+        for (const std::string& name : payload)
+            WriteTextFile(folder / name, "installed " + name);
+        ASSERT_EQ(WriteInstallManifest(folder.wstring(), payload), 0);
         ASSERT_TRUE(WriteConfigMachineId(ConfigPathIn(folder.wstring()), L"3f2a9c0d"));
         ASSERT_TRUE(WriteProductRecord({L"1.0.0.2", L"store7", folder.wstring(), L"Pictavo"}));
         if (withUserFile)
@@ -153,6 +160,32 @@ TEST_F(UninstDlgTest, UninstallingRunsTheEngineToTheFinalPage)
     EXPECT_EQ(Status(), L"卸载完成");
     EXPECT_TRUE(IsWindowVisible(m_hwnd)) << "the window waits for the user";
     EXPECT_FALSE(fs::exists(m_installation / "Pictavo.exe"));
+}
+
+// The report names what the installation recorded, read when the window
+// opened: the uninstallation removes config.ini before its last step.
+TEST_F(UninstDlgTest, TheReportCarriesTheRecordedValuesAndTheFilesMachineId)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.Start());
+    CloseWindow();
+    MakeInstallation(false);
+    const std::wstring base = platform::Utf8ToWide(server.BaseUrl()) + L"/Soft/Sys/Uninstall?src=pc";
+    ASSERT_TRUE(WriteReportUrlBase(ConfigPathIn(m_installation.path().wstring()), base));
+    OpenWindow();
+    Uninstall();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !server.Requests().empty(); }, kWaitMs)) << "no report arrived";
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/Soft/Sys/Uninstall");
+    EXPECT_EQ(requests[0].query, (std::map<std::string, std::string>{
+                                     {"src", "pc"}, {"versionid", "0"}, {"version", "1.0.0.2"}, {"qudao", "store7"}}));
+    const std::string json =
+        R"({"channel":"store7","ins_type":2,"machineid":"3f2a9c0d","version":"1.0.0.2","versionid":"0"})"
+        "\n";
+    EXPECT_EQ(requests[0].body,
+              "info=" + Base64Encode(reinterpret_cast<const unsigned char*>(json.data()), json.size()));
 }
 
 // Only the final page's own buttons remove what the running uninstaller
