@@ -27,6 +27,9 @@ packages=(
   libcurl4-openssl-dev libjsoncpp-dev libminizip-dev zlib1g-dev
   # the web-view plugin's browser
   chromium-headless-shell
+  # the setup package: the build's own release key, the archive; its tests run
+  # programs as another account and inside a private mount namespace
+  openssl tar util-linux
   # the zip reader's libFuzzer build
   clang libclang-rt-14-dev
 )
