@@ -19,6 +19,7 @@ constexpr wchar_t kMachineId[] = L"MachineId";
 // the key store's readers were sized.
 constexpr platform::DWORD kShortValueBytes = 128;
 constexpr platform::DWORD kMachineIdBytes = 256;
+constexpr platform::DWORD kReportValueBytes = 256;
 constexpr platform::DWORD kFolderBytes = 2048;
 
 std::wstring ReadProductValue(const wchar_t* valueName, platform::DWORD budgetBytes)
@@ -59,6 +60,12 @@ std::wstring ReadMachineId(const std::wstring& configPath)
     if (!id.empty())
         return id;
     return ReadConfigMachineId(configPath);
+}
+
+InstalledIdentity ReadInstalledIdentity(const std::wstring& configPath)
+{
+    return {OrDefault(ReadProductValue(kVersionStr, kReportValueBytes), L"1.0.0.0"),
+            ReadProductValue(kChannel, kReportValueBytes), ReadMachineId(configPath)};
 }
 
 bool WriteProductRecord(const ProductRecord& record)

@@ -20,6 +20,18 @@ std::wstring ReadInstallDir();  // "installDir", possibly empty
 // The key store's "MachineId", else "MACHINE"/"machineId" of the file.
 std::wstring ReadMachineId(const std::wstring& configPath);
 
+// What the uninstall report names, each read with room for 127 characters:
+// "version_str" (default "1.0.0.0": the version every installer records when
+// its package names none), "channel" (default empty: a report must not claim
+// the default channel for an installation that recorded none) and the
+// machine id as ReadMachineId finds it.
+struct InstalledIdentity {
+    std::wstring version;
+    std::wstring channel;
+    std::wstring machineId;
+};
+InstalledIdentity ReadInstalledIdentity(const std::wstring& configPath);
+
 // What the installer records once the files are in place, written in the
 // order "version_str", "channel", "installDir", "appname".
 struct ProductRecord {

@@ -193,7 +193,7 @@ TEST_F(SetupPackageTest, RefusesAVersionThatIsNoVersionAndAMissingProgram)
         {"a command in the version", "1.0;true", ""},
         {"a folder in the version", "../1.0", ""},
         {"no version", "", ""},
-        {"a program the build lacks", kVersion, "Uninst.exe"},
+        {"a program the build lacks", kVersion, "Unbuilt.exe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trap);

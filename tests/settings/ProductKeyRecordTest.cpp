@@ -105,6 +105,46 @@ TEST_F(ProductKeyRecordTest, UninstallEntryRoundTripsAndGoesWithTheProductKey)
     EXPECT_TRUE(DeleteProductKey());
 }
 
+// The uninstall report's values: the key store's, else the defaults the
+// uninstaller reports with, and the file's machine id when the key has none.
+TEST_F(ProductKeyRecordTest, InstalledIdentityFallsBackToTheReportsDefaultsAndTheFilesMachineId)
+{
+    ASSERT_TRUE(WriteConfigMachineId(m_configPath, L"from-the-file"));
+    const std::wstring longest(127, L'7');
+    const struct {
+        const char* name;
+        std::function<bool()> record;
+        InstalledIdentity expected;
+    } cases[] = {
+        {"nothing recorded", [] { return true; }, {L"1.0.0.0", L"", L"from-the-file"}},
+        {"the installer's record",
+         [] {
+             return WriteProductRecord({L"1.0.0.2", L"store7", L"/opt/Pictavo", L"Pictavo"}) &&
+                    WriteProductMachineId(L"from-the-key");
+         },
+         {L"1.0.0.2", L"store7", L"from-the-key"}},
+        {"127 characters fit",
+         [&] {
+             return WriteProductRecord({longest, longest, L"/opt/Pictavo", L"Pictavo"});
+         },
+         {longest, longest, L"from-the-file"}},
+        {"128 characters do not",
+         [&] {
+             return WriteProductRecord({longest + L"8", longest + L"8", L"/opt/Pictavo", L"Pictavo"});
+         },
+         {L"1.0.0.0", L"", L"from-the-file"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DeleteProductKey());
+        ASSERT_TRUE(c.record());
+        const InstalledIdentity identity = ReadInstalledIdentity(m_configPath);
+        EXPECT_EQ(identity.version, c.expected.version);
+        EXPECT_EQ(identity.channel, c.expected.channel);
+        EXPECT_EQ(identity.machineId, c.expected.machineId);
+    }
+}
+
 // Every writer says when its store could not take the value, so its caller can log it.
 TEST_F(ProductKeyRecordTest, WritersReportAStoreThatCannotBeWritten)
 {
