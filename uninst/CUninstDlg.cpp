@@ -3,7 +3,7 @@
 #include "ConfigFile.h"
 #include "HttpResultWindow.h"
 #include "ProductKey.h"
-#include "SetupReport.h"
+#include "UninstallReport.h"
 
 #include "CLog.h"
 #include "SingleInstance.h"
@@ -117,8 +117,7 @@ void CUninstDlg::OnStepProgress(const StepProgress& record)
 void CUninstDlg::OnFinished()
 {
     static constexpr wchar_t kVersionId[] = L"0";
-    SendReport(BuildReportUrl(m_reportUrlBase, kVersionId, m_version, m_channel),
-               BuildUninstallReportBody(kVersionId, m_version, m_channel, m_machineId), HttpResultsToWindow(GetHWND()));
+    SendUninstallReport(HttpResultsToWindow(GetHWND()), m_reportUrlBase, kVersionId, m_version, m_channel, m_machineId);
     std::this_thread::sleep_for(kReportHeadStart);
     m_finished = true;
     m_pMainTab->SelectItem(kPageFinal);

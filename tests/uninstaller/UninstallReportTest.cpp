@@ -33,14 +33,13 @@ TEST(UninstallReportTest, PostsTheFiveMembersToTheAddressTheInstallationKept)
     std::mutex lock;
     std::condition_variable arrived;
     bool replied = false;
-    const int id = SendUninstallReportFor(
-        Utf8ToWide(folder.path().string()),
+    const int id = SendUninstallReport(
         [&](std::unique_ptr<HttpResult>) {
             std::lock_guard<std::mutex> hold(lock);
             replied = true;
             arrived.notify_all();
         },
-        L"0", L"1.0.0.7", L"guanwan", machineId);
+        ReadReportUrlBase(config), L"0", L"1.0.0.7", L"guanwan", machineId);
     ASSERT_GT(id, 0);
     {
         std::unique_lock<std::mutex> hold(lock);
