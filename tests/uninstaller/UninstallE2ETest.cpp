@@ -66,7 +66,7 @@ class UninstallE2ETest : public InstallerE2ETest {};
 
 TEST_F(UninstallE2ETest, AUserUninstallsFromTheFinalPageAndOnlyTheirOwnFilesStay)
 {
-    const AccountHome user = MakeAccountHome(m_root / "home", kOrdinaryAccount);
+    const AccountHome user = MakeAccountHome(m_root / "home", kOrdinaryUid);
     std::map<std::string, std::string> environment = user.environment;
     environment.merge(m_desktop.Environment());
     const fs::path folder = user.DataHome() / "Pictavo";
