@@ -1,5 +1,6 @@
 #include "CWinBaseEx.h"
 
+#include "CPaintManagerUI.h"
 #include "CWndShadow.h"
 #include "KitConstants.h"
 #include "MessageApi.h"
@@ -32,6 +33,34 @@ CWinBaseEx::~CWinBaseEx()
 void CWinBaseEx::SetProgram(SkinProgram program)
 {
     g_program = program;
+}
+
+void CWinBaseEx::StartWindowKit(SkinProgram program)
+{
+    duikit::CPaintManagerUI::SetInstance(nullptr);
+    SetProgram(program);
+    duikit::CWndShadow::Initialize(nullptr);
+}
+
+bool CWinBaseEx::ShowProgramWindow(CWinBaseEx* window, const std::wstring& title)
+{
+    constexpr duikit::DWORD kStyle = 0x10CF0000;    // visible, overlapped
+    constexpr duikit::DWORD kExStyle = 0x00060000;  // static edge, task bar button
+    if (!window->Create(nullptr, title.c_str(), kStyle, kExStyle, 0, 0, 710, 470))
+        return false;
+    window->CenterWindow();
+    window->ShowWindow(true);
+    return true;
+}
+
+duikit::LRESULT CWinBaseEx::CloseOnSystemClose(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
+                                               bool& bHandled)
+{
+    if (wParam != duikit::SC_CLOSE)
+        return WindowImplBase::OnSysCommand(uMsg, wParam, lParam, bHandled);
+    bHandled = true;
+    Close();
+    return 0;
 }
 
 SkinProgram CWinBaseEx::GetProgram()

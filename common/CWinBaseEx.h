@@ -30,6 +30,13 @@ public:
 
     // Once at start-up, before the first window (the converter's skin is the default).
     static void SetProgram(SkinProgram program);
+    // The kit, the program's skin and the shadow class, once at start-up.
+    static void StartWindowKit(SkinProgram program);
+    // The one window of the installer, uninstaller and updater: created with
+    // the programs' style and start size (the layout's size replaces it),
+    // centred and shown. False when it could not be created; the window has
+    // deleted itself then.
+    static bool ShowProgramWindow(CWinBaseEx* window, const std::wstring& title);
     static SkinProgram GetProgram();
     static const SkinInfo& GetSkinInfo(SkinProgram program);
 
@@ -46,6 +53,11 @@ protected:
     // The answer to a second start's hand-over: a hidden window is shown, a
     // minimised one restored, any other raised above the rest where it is.
     void BringToFront();
+
+    // The system's close command (Alt+F4, the desktop's close) closes the
+    // window at once, as its close button does; other commands take the
+    // kit's way. For windows that ask nothing before they close.
+    duikit::LRESULT CloseOnSystemClose(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled);
 
     duikit::CWndShadow* m_pShadow = nullptr;
 };

@@ -335,11 +335,7 @@ void CSetupDlg::OnStepProgress(const StepProgress& record)
 
 duikit::LRESULT CSetupDlg::OnSysCommand(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled)
 {
-    if (wParam != duikit::SC_CLOSE)
-        return CWinBaseEx::OnSysCommand(uMsg, wParam, lParam, bHandled);
-    bHandled = true;
-    Close();
-    return 0;
+    return CloseOnSystemClose(uMsg, wParam, lParam, bHandled);
 }
 
 duikit::LRESULT CSetupDlg::OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled)

@@ -16,15 +16,12 @@
 #include "TextEncoding.h"
 
 #include "CPaintManagerUI.h"
-#include "CWndShadow.h"
 
 #include <cerrno>
 #include <filesystem>
 
 namespace {
 
-constexpr duikit::DWORD kWindowStyle = 0x10CF0000;
-constexpr duikit::DWORD kWindowExStyle = 0x60000;
 constexpr int kReportConnectSeconds = 5;
 constexpr int kReportTotalSeconds = 15;
 
@@ -34,13 +31,6 @@ void StartLog()
     const std::wstring folder = PrivateLogFolder();
     if (!folder.empty())
         CLog::Instance().Init(WideToAnsi(folder).c_str(), "install.log");
-}
-
-void StartWindowKit()
-{
-    duikit::CPaintManagerUI::SetInstance(nullptr);
-    CWinBaseEx::SetProgram(SkinProgram::Setup);
-    duikit::CWndShadow::Initialize(nullptr);
 }
 
 // The install report is fire-and-forget: it must never keep the installer
@@ -71,7 +61,7 @@ int main()
     CCrashHandler crashHandler;
     // The start after a crash only shows the notice; nothing is installed.
     if (const auto notice = CCrashHandler::TakeCrashNotice()) {
-        StartWindowKit();
+        CWinBaseEx::StartWindowKit(SkinProgram::Setup);
         ShowMsgBox(nullptr, L"提示", *notice, kMsgBoxSingleOk);
         return 0;
     }
@@ -83,7 +73,7 @@ int main()
     std::error_code ignored;  // the package is found by absolute paths from here on
     std::filesystem::current_path(platform::WideToUtf8(packageFolder), ignored);
     SetPackageFolder(packageFolder);
-    StartWindowKit();
+    CWinBaseEx::StartWindowKit(SkinProgram::Setup);
     StartLog();
     RememberParent();
     StartReporting();
@@ -91,10 +81,8 @@ int main()
     // Owned by itself from here on: it deletes itself after its last message,
     // also when it fails to build.
     auto* const window = new CSetupDlg;
-    if (!window->Create(nullptr, title.c_str(), kWindowStyle, kWindowExStyle, 0, 0, 710, 470))
+    if (!CWinBaseEx::ShowProgramWindow(window, title))
         return 0;
-    window->CenterWindow();
-    window->ShowWindow(true);
     duikit::CPaintManagerUI::MessageLoop();
     return 0;
 }

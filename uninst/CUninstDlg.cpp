@@ -130,11 +130,7 @@ void CUninstDlg::OnFinished()
 duikit::LRESULT CUninstDlg::OnSysCommand(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
                                          bool& bHandled)
 {
-    if (wParam != duikit::SC_CLOSE)
-        return CWinBaseEx::OnSysCommand(uMsg, wParam, lParam, bHandled);
-    bHandled = true;
-    Close();
-    return 0;
+    return CloseOnSystemClose(uMsg, wParam, lParam, bHandled);
 }
 
 duikit::LRESULT CUninstDlg::OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled)

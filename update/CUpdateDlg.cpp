@@ -70,11 +70,7 @@ duikit::LRESULT CUpdateDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARA
 duikit::LRESULT CUpdateDlg::OnSysCommand(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
                                          bool& bHandled)
 {
-    if (wParam != duikit::SC_CLOSE)
-        return CWinBaseEx::OnSysCommand(uMsg, wParam, lParam, bHandled);
-    bHandled = true;
-    Close();
-    return 0;
+    return CloseOnSystemClose(uMsg, wParam, lParam, bHandled);
 }
 
 duikit::LRESULT CUpdateDlg::OnDestroy(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled)

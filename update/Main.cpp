@@ -15,7 +15,6 @@
 #include "TextEncoding.h"
 
 #include "CPaintManagerUI.h"
-#include "CWndShadow.h"
 
 #include <filesystem>
 
@@ -23,8 +22,6 @@ namespace {
 
 constexpr int kExitWrongArguments = -1;
 constexpr int kExitFailure = 1;
-constexpr duikit::DWORD kWindowStyle = 0x10CF0000;
-constexpr duikit::DWORD kWindowExStyle = 0x60000;
 
 // A log folder that is not ours alone is refused; the updater then runs without a log.
 void StartLog()
@@ -32,13 +29,6 @@ void StartLog()
     const std::wstring folder = PrivateLogFolder();
     if (!folder.empty())
         CLog::Instance().Init(WideToAnsi(folder).c_str(), "update.log");
-}
-
-void StartWindowKit()
-{
-    duikit::CPaintManagerUI::SetInstance(nullptr);
-    CWinBaseEx::SetProgram(SkinProgram::Update);
-    duikit::CWndShadow::Initialize(nullptr);
 }
 
 bool IsFolder(const std::wstring& path)
@@ -54,7 +44,7 @@ int main(int argc, char** argv)
     CCrashHandler crashHandler;
     // The start after a crash only shows the notice; the update is not resumed.
     if (const auto notice = CCrashHandler::TakeCrashNotice()) {
-        StartWindowKit();
+        CWinBaseEx::StartWindowKit(SkinProgram::Update);
         ShowMsgBox(nullptr, L"提示", *notice, kMsgBoxSingleOk);
         return 0;
     }
@@ -74,14 +64,12 @@ int main(int argc, char** argv)
         return kExitFailure;
     }
 
-    StartWindowKit();
+    CWinBaseEx::StartWindowKit(SkinProgram::Update);
     // Owned by itself from here on: it deletes itself after its last message,
     // also when it fails to build.
     auto* const window = new CUpdateDlg(mainFolder);
-    if (!window->Create(nullptr, title.c_str(), kWindowStyle, kWindowExStyle, 0, 0, 710, 470))
+    if (!CWinBaseEx::ShowProgramWindow(window, title))
         return kExitFailure;
-    window->CenterWindow();
-    window->ShowWindow(true);
     duikit::CPaintManagerUI::MessageLoop();
     return 0;
 }
