@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CHttpMgr.h"
 #include "CMsgBoxDlg.h"
 #include "CSetupDlg.h"
 #include "PackageDescription.h"
@@ -51,6 +52,9 @@ protected:
     }
     void TearDown() override
     {
+        // A report still on its way would outlive the test and its network state.
+        EXPECT_TRUE(duikit::PumpMessagesUntil([] { return CHttpMgr::Instance()->RunningRequestCount() == 0; }, 20000))
+            << "a report never ended";
         CloseWindow();
         if (duikit::IsWindow(m_boxCloser))
             duikit::DestroyWindow(m_boxCloser);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CHttpMgr.h"
 #include "CUninstDlg.h"
 
 #include "ProductKey.h"
@@ -36,6 +37,9 @@ protected:
     }
     void TearDown() override
     {
+        // A report still on its way would outlive the test and its network state.
+        EXPECT_TRUE(duikit::PumpMessagesUntil([] { return CHttpMgr::Instance()->RunningRequestCount() == 0; }, 20000))
+            << "a report never ended";
         CloseWindow();
         CWinBaseEx::SetProgram(SkinProgram::Pictavo);
     }
