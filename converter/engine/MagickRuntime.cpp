@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -51,10 +52,14 @@ const RightsProbe kProbes[] = {
     {PathPolicyDomain, ReadPolicyRights, "@/etc/passwd", false},
 };
 
-std::string TemporaryFolder()
+// ImageMagick splits its configuration path at ":", so a temporary folder
+// whose name holds one would hide the policy: the shared one is used then.
+std::string PolicyParentFolder()
 {
     const char* folder = std::getenv("TMPDIR");
-    return folder && *folder ? folder : "/tmp";
+    if (!folder || !*folder || std::string_view(folder).find(':') != std::string_view::npos)
+        return "/tmp";
+    return folder;
 }
 
 }  // namespace
@@ -102,7 +107,7 @@ bool MagickRuntime::IsActive()
 
 bool MagickRuntime::WritePolicyFolder()
 {
-    std::string pattern = TemporaryFolder() + "/pictavo-magick-XXXXXX";
+    std::string pattern = PolicyParentFolder() + "/pictavo-magick-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         m_problem = "unable to create the folder of the ImageMagick policy: " +
                     std::error_code(errno, std::generic_category()).message();

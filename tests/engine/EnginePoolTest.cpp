@@ -7,6 +7,7 @@
 #include "ConversionWorker.h"
 #include "DecodedImage.h"
 #include "EngineFixtures.h"
+#include "EnvironmentScope.h"
 #include "RecordCollector.h"
 #include "StringUtils.h"
 #include "TempDir.h"
@@ -293,6 +294,30 @@ TEST(EnginePool, ACrashingOrHangingEngineFailsOnlyItsRequestAndAFreshProcessTake
     }
     EXPECT_EQ(ListFolder(outputs.path()), "first.png second.png third.bmp") << "no scratch file of a dead engine stays";
     ASSERT_EQ(pool.Processes().size(), 1u) << "a fresh process took the last request";
+}
+
+// ImageMagick reads its configuration path as a list split at ":", so a
+// temporary folder whose name holds one must not hide the engine's policy.
+TEST(EnginePool, AnEngineStartsWhateverTheTemporaryFolderIsCalled)
+{
+    TempDir inputs, outputs, temporary;
+    const fs::path photo = CopyFixture("quadrants.jpg", inputs.path(), "photo.jpg");
+    const fs::path awkward = temporary / "临时 [1] 50%:*";
+    fs::create_directories(awkward);
+    EnvironmentScope folder("TMPDIR", awkward.string());
+    // The engines must find the policy by themselves, not through this
+    // process's own ImageMagick set-up.
+    EnvironmentScope magickPath("MAGICK_CONFIGURE_PATH", "");
+    magickPath.Unset();
+    EnginePool pool(PoolOptions(1));
+    Results results;
+    pool.Submit(0, Request(EngineRequestKind::Convert, photo, outputs / "photo.png", OutputFormat::Png),
+                results.For(0));
+    ASSERT_TRUE(results.WaitFor(1));
+    const EngineResult result = results.At(0);
+    EXPECT_EQ(result.outcome, EngineOutcome::Answered);
+    EXPECT_TRUE(result.answer.succeeded) << result.answer.errorText;
+    EXPECT_EQ(ListFolder(outputs.path()), "photo.png");
 }
 
 TEST(EnginePool, CancelDuringABigConversionLeavesNoOutputNoScratchFileAndNoProcessOfTheTab)
