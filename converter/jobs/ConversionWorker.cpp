@@ -62,6 +62,12 @@ void ConversionWorker::StartConversion(const std::vector<ConversionItem>& items,
     m_wake.Set();
 }
 
+void ConversionWorker::StartEnginesAhead()
+{
+    if (m_pool)
+        m_pool->StartEngines();
+}
+
 void ConversionWorker::CancelConversion()
 {
     std::lock_guard<std::mutex> hold(m_handOutLock);
@@ -147,7 +153,8 @@ bool ConversionWorker::ConvertThroughPool()
 
 void ConversionWorker::HandOutItems()
 {
-    while (!m_stop && !g_ExitFlag && m_inFlight < m_pool->Size()) {
+    const int mostInFlight = 2 * m_pool->Size();
+    while (!m_stop && !g_ExitFlag && m_inFlight < mostInFlight) {
         Handed handed;
         std::wstring outputFolder;
         bool last = false;

@@ -30,10 +30,12 @@ using ItemGate = std::function<void(const ConversionItem&)>;
 // The background worker of one tab. Woken by a start, it converts the items of
 // its queue (the normal and HEIC tabs with ConvertImage, the compression tab
 // with CompressImage) and hands a record per item to its sink. Without a pool
-// it converts them one after the other in this process; with one it hands up
-// to the pool's size at once to engine processes, and records arrive in the
-// order the items finish. Either way the record after which nothing more of
-// the run follows carries the last flag. It knows nothing of windows.
+// it converts them one after the other in this process; with one it keeps
+// twice the pool's size of items with the pool (one working and one waiting
+// per engine process, so an engine never idles while this thread records the
+// item before), and records arrive in the order the items finish. Either way
+// the record after which nothing more of the run follows carries the last
+// flag. It knows nothing of windows.
 class ConversionWorker : private ThreadHelper {
 public:
     // pool, when given, must outlive the worker; it is shared with the other
@@ -53,6 +55,9 @@ public:
     // stop flag first, so a start after a cancel works again.
     void StartConversion(const std::vector<ConversionItem>& items, const std::wstring& outputFolder,
                          std::uint32_t run = 0);
+    // Has the pool start its engine processes, so a start soon after finds
+    // them ready; does nothing without a pool.
+    void StartEnginesAhead();
     // Raises the stop flag: the worker goes back to waiting, and items it did
     // not reach get no record. Without a pool it first finishes the item it
     // holds and hands in its record; with one, the engine processes working
@@ -84,7 +89,7 @@ private:
     // The item loops of one wake-up; false when the worker should end.
     bool ConvertQueuedItems();
     bool ConvertThroughPool();
-    // Hands items to the pool until it holds pool-size of ours or none is left.
+    // Hands items to the pool until it holds twice its size of ours or none is left.
     void HandOutItems();
     Handed WaitForFinishedItem();
     EngineRequest RequestFor(const ConversionItem& item, const std::wstring& outputPath) const;

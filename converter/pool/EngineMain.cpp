@@ -4,6 +4,7 @@
 // and its answers on standard output.
 #include "EngineSandbox.h"
 #include "EngineServer.h"
+#include "EngineWarmUp.h"
 #include "MagickRuntime.h"
 
 #include <csignal>
@@ -35,6 +36,7 @@ int main()
             std::fprintf(stderr, "pictavo-engine: %s\n", problem.c_str());
             status = 1;
         } else {
+            WarmUpEngine();
             ServeEngineRequests(STDIN_FILENO, answers);
         }
     }

@@ -86,6 +86,16 @@ void EnginePool::MarkUnavailable(const std::string& reason)
              AnsiToWide(reason));
 }
 
+void EnginePool::StartEngines()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_available || m_shutDown)
+        return;
+    StartThreads();
+    m_startAhead = true;
+    m_changed.notify_all();
+}
+
 void EnginePool::Submit(int owner, EngineRequest request, EngineCallback done)
 {
     Task task{owner, std::move(request), std::move(done), {}};
@@ -194,13 +204,14 @@ std::chrono::milliseconds EnginePool::TimeLimitFor(const EngineRequest& request)
 }
 
 // The owner with the fewest requests running gets the next process; among
-// equals, the one served longest ago.
-bool EnginePool::TakeTask(std::size_t slot, Task& task)
+// equals, the one served longest ago. With nothing to do, a slot whose engine
+// is not running starts it when engines are wanted ahead.
+EnginePool::Next EnginePool::TakeTask(std::size_t slot, bool engineRunning, Task& task)
 {
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {
         if (m_shutDown)
-            return false;
+            return Next::End;
         auto chosen = m_waiting.end();
         for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it) {
             if (it->second.empty())
@@ -218,8 +229,10 @@ bool EnginePool::TakeTask(std::size_t slot, Task& task)
             mine.busy = true;
             mine.owner = task.owner;
             mine.cancelled = false;
-            return true;
+            return Next::Work;
         }
+        if (m_startAhead && m_available && !engineRunning)
+            return Next::StartEngine;
         m_changed.wait(hold);
     }
 }
@@ -228,7 +241,14 @@ void EnginePool::Serve(std::size_t slot)
 {
     EngineProcess process;
     Task task;
-    while (TakeTask(slot, task)) {
+    for (;;) {
+        const Next next = TakeTask(slot, process.IsRunning(), task);
+        if (next == Next::End)
+            break;
+        if (next == Next::StartEngine) {
+            Launch(slot, process);
+            continue;
+        }
         EngineResult result = Work(slot, process, task);
         {
             std::lock_guard<std::mutex> hold(m_lock);
@@ -247,24 +267,34 @@ void EnginePool::Serve(std::size_t slot)
     process.End();
 }
 
+// Starts the slot's engine process; when it cannot be started, the pool is
+// marked unavailable and false returned.
+bool EnginePool::Launch(std::size_t slot, EngineProcess& process)
+{
+    const std::string folder = ScratchFolderOf(slot);
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::string reason;
+    if (m_scratchRoot.empty() || !process.Start(m_options.program, folder, reason)) {
+        MarkUnavailable(m_scratchRoot.empty() ? "no scratch folder" : reason);
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_slots[slot]->pid = process.Pid();
+    return true;
+}
+
 EngineResult EnginePool::Work(std::size_t slot, EngineProcess& process, const Task& task)
 {
-    const bool fresh = !process.IsRunning();
-    if (fresh) {
-        const std::string folder = ScratchFolderOf(slot);
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        std::string reason;
-        if (m_scratchRoot.empty() || !process.Start(m_options.program, folder, reason)) {
-            MarkUnavailable(m_scratchRoot.empty() ? "no scratch folder" : reason);
-            return Only(EngineOutcome::Unavailable);
-        }
-    }
+    if (!process.IsRunning() && !Launch(slot, process))
+        return Only(EngineOutcome::Unavailable);
+    // An engine that never answered and ends without a signal could not set
+    // itself up: it would fail every request the same way.
+    const bool fresh = !process.HasAnswered();
     {
         // A cancel that came before the process was known kills it now.
         std::lock_guard<std::mutex> hold(m_lock);
         Slot& mine = *m_slots[slot];
-        mine.pid = process.Pid();
         if (mine.cancelled)
             kill(mine.pid, SIGKILL);
     }

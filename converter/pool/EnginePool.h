@@ -70,6 +70,10 @@ public:
     // missing): requests then come back Unavailable at once.
     bool IsAvailable() const;
 
+    // Starts every engine process now rather than with the first request, and
+    // again whenever one ends, so a batch finds them ready: the converter
+    // calls it once a list has files to convert. Returns at once.
+    void StartEngines();
     // Queues the request for `owner`; `done` gets its result exactly once.
     void Submit(int owner, EngineRequest request, EngineCallback done);
     // Drops the owner's waiting requests and kills the processes working on
@@ -97,9 +101,13 @@ private:
         bool cancelled = false;
     };
 
+    // What a slot's thread does next.
+    enum class Next { Work, StartEngine, End };
+
     void StartThreads();
     void Serve(std::size_t slot);
-    bool TakeTask(std::size_t slot, Task& task);
+    Next TakeTask(std::size_t slot, bool engineRunning, Task& task);
+    bool Launch(std::size_t slot, class EngineProcess& process);
     EngineResult Work(std::size_t slot, class EngineProcess& process, const Task& task);
     void MarkUnavailable(const std::string& reason);
     std::string ScratchFolderOf(std::size_t slot) const;
@@ -115,6 +123,7 @@ private:
     std::uint64_t m_serveCount = 0;
     std::vector<std::unique_ptr<Slot>> m_slots;
     bool m_threadsStarted = false;
+    bool m_startAhead = false;
     bool m_shutDown = false;
     bool m_available = true;
 };

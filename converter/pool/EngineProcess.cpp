@@ -71,6 +71,7 @@ bool EngineProcess::Start(const std::string& program, const std::string& scratch
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, answers[1], STDOUT_FILENO);
+    m_answered = false;
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, defaults;
@@ -119,6 +120,7 @@ EngineProcess::Reply EngineProcess::Ask(const EngineRequest& request, EngineAnsw
     std::string payload;
     if (!ReadFrame(m_answers, payload) || !DecodeAnswer(payload, answer))
         return Reply::Ended;
+    m_answered = true;
     return Reply::Answered;
 }
 

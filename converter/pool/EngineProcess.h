@@ -24,6 +24,8 @@ public:
     bool Start(const std::string& program, const std::string& scratchFolder, std::string& reason);
     bool IsRunning() const { return m_pid > 0; }
     pid_t Pid() const { return m_pid; }
+    // Whether this process has answered a request since it started.
+    bool HasAnswered() const { return m_answered; }
 
     // Sends the request and waits for its answer until the deadline.
     Reply Ask(const EngineRequest& request, EngineAnswer& answer, std::chrono::steady_clock::time_point deadline);
@@ -37,4 +39,5 @@ private:
     pid_t m_pid = -1;
     int m_requests = -1;
     int m_answers = -1;
+    bool m_answered = false;
 };

@@ -155,6 +155,8 @@ void CConversionTab::AddFiles(const std::vector<std::wstring>& paths)
     if (m_list)
         m_list->SortRows();
     UpdateDragHint();
+    if (!m_items.empty())
+        m_worker->StartEnginesAhead();
 }
 
 void CConversionTab::ClearList()

@@ -30,9 +30,12 @@
 // one_tab_* and cancel_* set one tab's worker as it was (single_worker: one
 // item after the other in this process) against the same worker on the pool
 // of pictavo-engine processes (one per core): pool starts them with the batch,
-// as the first batch after the converter opens does; pool_running has them
-// running already, as every later batch does. The pool's cases report
-// engine_peak_rss_mib, the most memory one engine process held.
+// the worst case, which a person meets only when pressing Start within some
+// tens of milliseconds of adding the files; pool_started_ahead starts them
+// when the list gets its files, as the converter does. Each reports
+// converter_cpu_ms_per_file (this process: the tab's thread, the pool's
+// threads) and, for the pool, engine_cpu_ms_per_file and engine_peak_rss_mib,
+// the most memory one engine process held.
 //
 // Run it with --benchmark_enable_random_interleaving=true, so that a change of
 // load does not fall on one variant only, and --benchmark_format=json into
@@ -49,18 +52,21 @@
 #include <benchmark/benchmark.h>
 #include <wand/MagickWand.h>
 
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -475,11 +481,39 @@ double EnginePeakMebibytes(const EnginePool& pool)
     return most;
 }
 
+// Processor seconds the pool's engine processes have used so far.
+double EngineProcessorSeconds(const EnginePool& pool)
+{
+    const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+    double seconds = 0;
+    for (pid_t pid : pool.Processes()) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // Fields after the name, which ends at the last ')'; utime and stime
+        // are the 14th and 15th of the line.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 13 && fields >> field; ++i) {}
+        unsigned long long user = 0, system = 0;
+        fields >> user >> system;
+        seconds += static_cast<double>(user + system) / ticksPerSecond;
+    }
+    return seconds;
+}
+
+double ThisProcessProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Where one tab's batch converts: in this process (today's single worker), or
-// through the pool, either started by the batch itself (the first batch after
-// the converter opens) or with its engine processes already running (every
-// later batch).
-enum class OneTabEngines { SingleWorker, PoolStartedByTheBatch, PoolAlreadyRunning };
+// through the pool, its engine processes started either by the batch itself
+// or ahead of it, when the list got its files.
+enum class OneTabEngines { SingleWorker, PoolStartedByTheBatch, PoolStartedAhead };
 
 // One tab converts a batch.
 void OneTab(benchmark::State& state, std::function<const std::vector<std::string>&()> inputs, OutputFormat outputType,
@@ -493,25 +527,37 @@ void OneTab(benchmark::State& state, std::function<const std::vector<std::string
     Countdown done;
     ConversionWorker worker(TabKind::Normal, done.Sink(), pool.get());
     worker.Launch();
-    if (engines == OneTabEngines::PoolAlreadyRunning) {
-        const std::vector<ConversionItem> warmUp(items.begin(),
-                                                 items.begin() + std::min<std::size_t>(items.size(), pool->Size()));
-        worker.StartConversion(warmUp, Wide(ConversionCorpus::Get().outputFolder));
-        done.WaitFor(static_cast<int>(warmUp.size()));
+    if (engines == OneTabEngines::PoolStartedAhead) {
+        // As the converter does once the list has files; a person takes far
+        // longer than the engines' start to press Start.
+        worker.StartEnginesAhead();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
+    double converterSeconds = 0;
+    double engineSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         RemoveOutputs(outputs);
+        const double converterStart = ThisProcessProcessorSeconds();
+        const double engineStart = pool ? EngineProcessorSeconds(*pool) : 0;
         state.ResumeTiming();
         worker.StartConversion(items, Wide(ConversionCorpus::Get().outputFolder));
         if (!done.WaitFor(static_cast<int>(items.size()))) {
             state.SkipWithError("a conversion failed");
             return;
         }
+        state.PauseTiming();
+        converterSeconds += ThisProcessProcessorSeconds() - converterStart;
+        engineSeconds += pool ? EngineProcessorSeconds(*pool) - engineStart : 0;
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(items.size()));
-    if (pool)
+    const std::int64_t files = state.iterations() * static_cast<std::int64_t>(items.size());
+    state.SetItemsProcessed(files);
+    state.counters["converter_cpu_ms_per_file"] = ProcessorMillisecondsPerFile(converterSeconds, files);
+    if (pool) {
+        state.counters["engine_cpu_ms_per_file"] = ProcessorMillisecondsPerFile(engineSeconds, files);
         state.counters["engine_peak_rss_mib"] = EnginePeakMebibytes(*pool);
+    }
 }
 
 bool ScratchFileIn(const std::string& folder)
@@ -605,7 +651,7 @@ const bool g_registered = [] {
         const std::pair<const char*, OneTabEngines> variants[] = {
             {"/single_worker", OneTabEngines::SingleWorker},
             {"/pool", OneTabEngines::PoolStartedByTheBatch},
-            {"/pool_running", OneTabEngines::PoolAlreadyRunning},
+            {"/pool_started_ahead", OneTabEngines::PoolStartedAhead},
         };
         for (const auto& [suffix, engines] : variants) {
             benchmark::RegisterBenchmark(

@@ -76,9 +76,9 @@ def main(path):
             print(f"{case:36} single worker {cell(single)}  pool {cell(pool)}  "
                   f"single/pool {ratio(single, pool, 'real_time')}" +
                   (f"  engine peak RSS {memory:.0f} MiB" if memory else ""))
-            running = table.get((case, "pool_running"))
+            running = table.get((case, "pool_started_ahead"))
             if running:
-                print(f"{'  engines already running':36} pool {cell(running)}  "
+                print(f"{'  engines started ahead':36} pool {cell(running)}  "
                       f"single/pool {ratio(single, running, 'real_time')}")
 
 

@@ -547,6 +547,11 @@ TEST_F(ConverterE2ETest, ABatchRunsOnSeveralEnginesAtOnceAndQuitEndsEveryEngineA
     ASSERT_TRUE(converter.Started());
     ASSERT_FALSE(WaitForMainWindow().empty()) << "no main window within the deadline";
     ChooseInDialog(kAddFolder, batch);
+    const size_t expected = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const auto startedAhead = std::chrono::steady_clock::now() + 10s;
+    while (EngineProcesses().size() < expected && std::chrono::steady_clock::now() < startedAhead)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(EngineProcesses().size(), expected) << "the engines start once the list has files, before Start";
     ClickAt(WaitForMainWindow(), kStart);
 
     const auto until = std::chrono::steady_clock::now() + kConvertDeadline;
@@ -561,7 +566,6 @@ TEST_F(ConverterE2ETest, ABatchRunsOnSeveralEnginesAtOnceAndQuitEndsEveryEngineA
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_EQ(CountOutputs(".png"), static_cast<size_t>(kBatch)) << "the batch did not finish within a minute";
-    const size_t expected = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
     EXPECT_EQ(std::max(mostEngines, EngineProcesses().size()), expected) << "one engine process per core";
     std::this_thread::sleep_for(300ms);  // the rows repaint at 100 %
     KeepScreenshot("e2e-batch-done.png");

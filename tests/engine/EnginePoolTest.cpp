@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -365,6 +366,39 @@ TEST(EnginePool, ShutdownEndsEveryEngineProcessAtOnce)
     EXPECT_EQ(ListFolder(outputs.path()), "");
 }
 
+TEST(EnginePool, EnginesStartedAheadWaitForTheFirstRequestAndAKilledOneIsReplacedAhead)
+{
+    TempDir inputs, outputs;
+    const fs::path photo = CopyFixture("quadrants.jpg", inputs.path(), "photo.jpg");
+    EnginePool pool(PoolOptions(2));
+    pool.StartEngines();
+    ASSERT_TRUE(WaitUntil([&] { return pool.Processes().size() == 2; })) << "the engines did not start ahead";
+    const std::vector<pid_t> ahead = pool.Processes();
+
+    // The big conversion runs on one of the engines already started; the
+    // cancel kills it, and a fresh one takes its place before any request.
+    Results results;
+    pool.Submit(0, Request(EngineRequestKind::Convert, BigPhoto(), outputs / "big.png", OutputFormat::Png),
+                results.For(0));
+    std::vector<pid_t> working;
+    ASSERT_TRUE(WaitUntil([&] { return !(working = pool.ProcessesWorkingFor(0)).empty(); }));
+    EXPECT_NE(std::find(ahead.begin(), ahead.end(), working.front()), ahead.end()) << "a new process took the request";
+    pool.Cancel(0);
+    ASSERT_TRUE(results.WaitFor(1));
+    EXPECT_EQ(results.At(0).outcome, EngineOutcome::Cancelled);
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<pid_t> now = pool.Processes();
+        return now.size() == 2 && std::find(now.begin(), now.end(), working.front()) == now.end();
+    })) << "the killed engine was not replaced ahead";
+    EXPECT_TRUE(IsGone(working.front()));
+
+    pool.Submit(0, Request(EngineRequestKind::Convert, photo, outputs / "photo.bmp", OutputFormat::Bmp),
+                results.For(1));
+    ASSERT_TRUE(results.WaitFor(2));
+    EXPECT_TRUE(results.At(1).answer.succeeded) << results.At(1).answer.errorText;
+    EXPECT_EQ(ListFolder(outputs.path()), "photo.bmp");
+}
+
 TEST(EnginePool, AFreeProcessGoesToTheTabWithTheFewestRequestsRunning)
 {
     TempDir inputs;
@@ -401,30 +435,50 @@ TEST(EnginePool, TheEngineRefusesNetworkSocketsAndNewProcessesAndTestRequestsNee
     EXPECT_EQ(results.At(0).answer.errorText, "socket: Permission denied; fork: Operation not permitted");
 }
 
-TEST(EnginePool, WithoutTheEngineProgramTheWorkerConvertsInProcessAndLogsItOnce)
+// A missing program is known at once; one that cannot set itself up only
+// when its engine, started ahead, ends without answering.
+TEST(EnginePool, WithoutAWorkingEngineProgramTheWorkerConvertsInProcessAndLogsItOnce)
 {
-    TempDir logFolder, inputs, outputs;
-    CLog::Instance().Init(logFolder.path().c_str(), "pool.log");
-    EnginePoolOptions options = PoolOptions();
-    options.program = (inputs / "pictavo-engine").string();
-    EnginePool pool(options);
-    EXPECT_FALSE(pool.IsAvailable());
+    const struct {
+        const char* name;
+        const char* script;  // nullptr: no program at all
+        const char* reason;
+    } cases[] = {
+        {"missing", nullptr, "is missing or not executable"},
+        {"ends at once", "#!/bin/sh\nexit 1\n", "it ended before its first answer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir logFolder, inputs, outputs, programFolder;
+        CLog::Instance().Init(logFolder.path().c_str(), "pool.log");
+        EnginePoolOptions options = PoolOptions();
+        options.program = (programFolder / "pictavo-engine").string();
+        if (c.script) {
+            WriteTextFile(options.program, c.script);
+            fs::permissions(options.program, fs::perms::owner_all);
+        }
+        EnginePool pool(options);
+        EXPECT_EQ(pool.IsAvailable(), c.script != nullptr);
 
-    RecordCollector records;
-    ConversionWorker worker(TabKind::Normal, records.Sink(), &pool);
-    ASSERT_TRUE(worker.Launch());
-    worker.StartConversion(
-        MakeItems(inputs.path(), TabKind::Normal,
-                  {{"quadrants.png", "a.png", OutputFormat::Jpeg}, {"quadrants.jpg", "b.jpg", OutputFormat::Bmp}}),
-        AnsiToWide(outputs.path().string()));
-    ASSERT_TRUE(records.WaitFor(2));
-    ExpectOneRecordEachAndOneLastFlag(records.Records(), 2);
-    EXPECT_EQ(ListFolder(outputs.path()), "a.jpg b.bmp");
-    ASSERT_TRUE(CLog::Instance().WaitIdle(10s));
-    const std::string log = ReadTextFile(logFolder / "pool.log");
-    const std::string line = "pictavo-engine cannot be started";
-    ASSERT_NE(log.find(line), std::string::npos) << log;
-    EXPECT_EQ(log.find(line), log.rfind(line)) << "said more than once:\n" << log;
+        RecordCollector records;
+        ConversionWorker worker(TabKind::Normal, records.Sink(), &pool);
+        ASSERT_TRUE(worker.Launch());
+        worker.StartEnginesAhead();
+        worker.StartConversion(
+            MakeItems(inputs.path(), TabKind::Normal,
+                      {{"quadrants.png", "a.png", OutputFormat::Jpeg}, {"quadrants.jpg", "b.jpg", OutputFormat::Bmp}}),
+            AnsiToWide(outputs.path().string()));
+        ASSERT_TRUE(records.WaitFor(2));
+        ExpectOneRecordEachAndOneLastFlag(records.Records(), 2);
+        EXPECT_EQ(ListFolder(outputs.path()), "a.jpg b.bmp");
+        EXPECT_FALSE(pool.IsAvailable());
+        ASSERT_TRUE(CLog::Instance().WaitIdle(10s));
+        const std::string log = ReadTextFile(logFolder / "pool.log");
+        const std::string line = "pictavo-engine cannot be started";
+        ASSERT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << "said more than once:\n" << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    }
 }
 
 }  // namespace
