@@ -10,11 +10,30 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+namespace {
+
+// An engine converts one picture after another, mostly of like sizes. Left
+// to itself, the C library maps and unmaps a picture's buffers anew for many
+// requests, and the kernel zero-fills every page again each time: about twice
+// the processor time per small photo. Fixed thresholds keep buffers up to a
+// few mebibytes in the heap for the next picture, and bound what an idle
+// engine keeps.
+void KeepPictureBuffersBetweenRequests()
+{
+    constexpr int kMebibyte = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, 4 * kMebibyte);
+    mallopt(M_TRIM_THRESHOLD, 8 * kMebibyte);
+}
+
+}  // namespace
+
 int main()
 {
+    KeepPictureBuffersBetweenRequests();
     // Ends with the converter even when the converter is killed.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() == 1)

@@ -610,7 +610,7 @@ struct OneTabCase {
 
 const OneTabCase kOneTabCases[] = {
     {"one_tab_200_jpg_320x240_to_jpg", [] { return std::cref(ConversionCorpus::Get().photoJpegs); }, OutputFormat::Jpeg,
-     3},
+     9},
     {"one_tab_200_jpg_320x240_to_png", [] { return std::cref(ConversionCorpus::Get().photoJpegs); }, OutputFormat::Png,
      3},
     {"one_tab_8_jpg_4000x3000_to_png", [] { return std::cref(ConversionCorpus::Get().bigJpegs); }, OutputFormat::Png,

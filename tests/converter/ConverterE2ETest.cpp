@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -224,6 +225,21 @@ protected:
                 found.push_back(std::stoi(name));
         }
         return found;
+    }
+    // The processor time a process has used, in clock ticks; -1 once it is gone.
+    static long long ProcessorTicks(pid_t pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            return -1;
+        // utime and stime are the 12th and 13th fields after the name.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        for (int i = 1; i <= 11 && fields >> field; ++i) {}
+        long long user = 0, system = 0;
+        fields >> user >> system;
+        return user + system;
     }
     size_t CountOutputs(const std::string& extension) const
     {
@@ -534,7 +550,7 @@ TEST_F(ConverterE2ETest, WithoutABrowserSignInShowsTheErrorAndTheLogSaysWhy)
 
 TEST_F(ConverterE2ETest, ABatchRunsOnSeveralEnginesAtOnceAndQuitEndsEveryEngineAtOnce)
 {
-    constexpr int kBatch = 60;
+    constexpr int kBatch = 200;
     const fs::path batch = inputs / "batch";
     fs::create_directories(batch);
     MakePhoto("320x240", batch / "photo 000.jpg");
@@ -551,14 +567,16 @@ TEST_F(ConverterE2ETest, ABatchRunsOnSeveralEnginesAtOnceAndQuitEndsEveryEngineA
     const auto startedAhead = std::chrono::steady_clock::now() + 10s;
     while (EngineProcesses().size() < expected && std::chrono::steady_clock::now() < startedAhead)
         std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(EngineProcesses().size(), expected) << "the engines start once the list has files, before Start";
+    const std::vector<pid_t> ahead = EngineProcesses();
+    EXPECT_EQ(ahead.size(), expected) << "the engines start once the list has files, before Start";
+    std::map<pid_t, long long> ticksBefore;
+    for (pid_t pid : ahead)
+        ticksBefore[pid] = ProcessorTicks(pid);
     ClickAt(WaitForMainWindow(), kStart);
 
     const auto until = std::chrono::steady_clock::now() + kConvertDeadline;
-    size_t mostEngines = 0;
     bool shotMidway = false;
     while (CountOutputs(".png") < kBatch && std::chrono::steady_clock::now() < until) {
-        mostEngines = std::max(mostEngines, EngineProcesses().size());
         if (!shotMidway && CountOutputs(".png") >= kBatch / 4) {
             KeepScreenshot("e2e-batch-midway.png");
             shotMidway = true;
@@ -566,7 +584,10 @@ TEST_F(ConverterE2ETest, ABatchRunsOnSeveralEnginesAtOnceAndQuitEndsEveryEngineA
         std::this_thread::sleep_for(20ms);
     }
     ASSERT_EQ(CountOutputs(".png"), static_cast<size_t>(kBatch)) << "the batch did not finish within a minute";
-    EXPECT_EQ(std::max(mostEngines, EngineProcesses().size()), expected) << "one engine process per core";
+    EXPECT_EQ(EngineProcesses().size(), expected) << "one engine process per core";
+    // Every engine started ahead took its share of the batch.
+    for (const auto& [pid, before] : ticksBefore)
+        EXPECT_GT(ProcessorTicks(pid), before + 10) << "engine " << pid << " converted little or nothing";
     std::this_thread::sleep_for(300ms);  // the rows repaint at 100 %
     KeepScreenshot("e2e-batch-done.png");
 
