@@ -48,6 +48,7 @@
 #include "EnginePool.h"
 #include "MagickCommand.h"
 #include "OutputFormat.h"
+#include "ProcessorTime.h"
 
 #include <benchmark/benchmark.h>
 #include <wand/MagickWand.h>
@@ -60,7 +61,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -486,19 +486,8 @@ double EngineProcessorSeconds(const EnginePool& pool)
 {
     const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
     double seconds = 0;
-    for (pid_t pid : pool.Processes()) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // Fields after the name, which ends at the last ')'; utime and stime
-        // are the 14th and 15th of the line.
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string field;
-        for (int i = 3; i <= 13 && fields >> field; ++i) {}
-        unsigned long long user = 0, system = 0;
-        fields >> user >> system;
-        seconds += static_cast<double>(user + system) / ticksPerSecond;
-    }
+    for (pid_t pid : pool.Processes())
+        seconds += static_cast<double>(std::max(ProcessorTicksOf(pid), 0LL)) / ticksPerSecond;
     return seconds;
 }
 

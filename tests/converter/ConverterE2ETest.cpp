@@ -5,6 +5,7 @@
 #include "CPixelImage.h"
 #include "ChildProcess.h"
 #include "LocalHttpServer.h"
+#include "ProcessorTime.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -225,21 +226,6 @@ protected:
                 found.push_back(std::stoi(name));
         }
         return found;
-    }
-    // The processor time a process has used, in clock ticks; -1 once it is gone.
-    static long long ProcessorTicks(pid_t pid)
-    {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
-            return -1;
-        // utime and stime are the 12th and 13th fields after the name.
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string field;
-        for (int i = 1; i <= 11 && fields >> field; ++i) {}
-        long long user = 0, system = 0;
-        fields >> user >> system;
-        return user + system;
     }
     size_t CountOutputs(const std::string& extension) const
     {
@@ -571,7 +557,7 @@ TEST_F(ConverterE2ETest, ABatchRunsOnSeveralEnginesAtOnceAndQuitEndsEveryEngineA
     EXPECT_EQ(ahead.size(), expected) << "the engines start once the list has files, before Start";
     std::map<pid_t, long long> ticksBefore;
     for (pid_t pid : ahead)
-        ticksBefore[pid] = ProcessorTicks(pid);
+        ticksBefore[pid] = ProcessorTicksOf(pid);
     ClickAt(WaitForMainWindow(), kStart);
 
     const auto until = std::chrono::steady_clock::now() + kConvertDeadline;
@@ -587,7 +573,7 @@ TEST_F(ConverterE2ETest, ABatchRunsOnSeveralEnginesAtOnceAndQuitEndsEveryEngineA
     EXPECT_EQ(EngineProcesses().size(), expected) << "one engine process per core";
     // Every engine started ahead took its share of the batch.
     for (const auto& [pid, before] : ticksBefore)
-        EXPECT_GT(ProcessorTicks(pid), before + 10) << "engine " << pid << " converted little or nothing";
+        EXPECT_GT(ProcessorTicksOf(pid), before + 10) << "engine " << pid << " converted little or nothing";
     std::this_thread::sleep_for(300ms);  // the rows repaint at 100 %
     KeepScreenshot("e2e-batch-done.png");
 
