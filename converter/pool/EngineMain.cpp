@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -27,6 +28,14 @@ void KeepPictureBuffersBetweenRequests()
     constexpr int kMebibyte = 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, 4 * kMebibyte);
     mallopt(M_TRIM_THRESHOLD, 8 * kMebibyte);
+}
+
+// A request already waiting loads what it needs itself, and sooner than the
+// warm-up would.
+bool RequestWaiting(int requests)
+{
+    pollfd waiting{requests, POLLIN, 0};
+    return poll(&waiting, 1, 0) > 0;
 }
 
 }  // namespace
@@ -55,7 +64,8 @@ int main()
             std::fprintf(stderr, "pictavo-engine: %s\n", problem.c_str());
             status = 1;
         } else {
-            WarmUpEngine();
+            if (!RequestWaiting(STDIN_FILENO))
+                WarmUpEngine();
             ServeEngineRequests(STDIN_FILENO, answers);
         }
     }
