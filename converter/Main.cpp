@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     duikit::CWndShadow::Initialize(nullptr);
 
     const std::wstring configPath = GetConfigPath();
-    CLog::Instance().Init((WideToAnsi(programFolder) + "/log").c_str(), nullptr);
+    CLog::Instance().Init(WideToAnsi(LogFolderFor(programFolder)).c_str(), nullptr);
     CLog::Instance().SetLevel(ReadLogLevel(configPath));
 
     // A downloaded update package is handed to the updater here, before any

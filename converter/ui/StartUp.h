@@ -15,3 +15,8 @@ bool ParseRunUpdateArgs(const std::vector<std::string>& args);
 // What the converter says at start when ImageMagick cannot work under its
 // security policy: conversions are unavailable, and why.
 std::wstring MagickUnavailableMessage(const std::string& problem);
+
+// Where the converter keeps its log: "log" beside the program, as always; a
+// user who may not write there (an installation of root's, shared by the
+// machine's users) keeps it in the "log" folder of their private log folder.
+std::wstring LogFolderFor(const std::wstring& programFolder);

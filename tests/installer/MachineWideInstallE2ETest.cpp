@@ -118,6 +118,14 @@ TEST_F(MachineWideInstallE2ETest, InstallsAndRuns)
     m_desktop.ClickAt(converterWindow, kConverterClose.x, kConverterClose.y);
     EXPECT_EQ(converter.WaitForExit(kWindowDeadline), 0);
     EXPECT_EQ(ReadTextFile(folder / "config.ini"), installedConfig) << "the installed config.ini changed";
+    // Its log, too, is the user's own.
+    const fs::path userLogs = user.environment.at("XDG_RUNTIME_DIR") + "/pictavo/Pictavo/log";
+    std::string userLog;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(userLogs, error))
+        userLog += ReadTextFile(entry.path());
+    EXPECT_NE(userLog.find("程序已退出"), std::string::npos) << "no converter log in " << userLogs;
+    EXPECT_FALSE(fs::exists(folder / "log")) << "the converter tried to log beside the program";
     EXPECT_TRUE(KeyStoreValue(user.Registry(), kProductKey, L"version_str").empty())
         << "the machine-wide records were copied into the user's key store";
 }
