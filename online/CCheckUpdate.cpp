@@ -174,6 +174,15 @@ bool CCheckUpdate::CheckDownUpdatePack(DownloadState& state)
 bool CCheckUpdate::StartUpdateThread()
 {
     WriteLog(1, kSource, __LINE__, L"CCheckUpdate::StartUpdateThread", L"start update ...");
+    // The updater could not replace a single file there (root's install used
+    // by another account), and failures counted here would be this user's
+    // alone: the package waits for whoever installed the program.
+    if (!MayUpdateFrom(m_options.programDir)) {
+        WriteLog(1, kSource, __LINE__, L"CCheckUpdate::StartUpdateThread",
+                 L"%s 当前用户不能写入程序目录,不接手升级包 szDir=[%s]", L"CCheckUpdate::StartUpdateThread",
+                 m_options.programDir);
+        return false;
+    }
     bool handedOver = false;
     std::thread worker;
     try {

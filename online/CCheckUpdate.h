@@ -47,7 +47,9 @@ public:
 
     // Phase 2: runs the update worker and returns when it has ended. True
     // when the updater has taken over; false (logged, the failure counted)
-    // when the converter should start normally.
+    // when the converter should start normally. A user who may not write the
+    // program folder leaves the package to whoever may: false at once,
+    // logged, nothing counted.
     bool StartUpdateThread();
     // Fresh private copy of the updater and its library; false when the
     // private folder is refused or at the first file that could not be copied.
