@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "TreeSnapshot.h"
 
+#include "CRegSettings.h"
 #include "CodeSignature.h"
 #include "InstallManifest.h"
 #include "ProductKey.h"
@@ -41,6 +42,9 @@ class UpdateEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each case starts without the product's records, as it does when it
+        // runs in a process of its own.
+        CRegSettings().DeleteTree(platform::HKEY_LOCAL_MACHINE, kProductKeyPath);
         WriteNestedFile(m_updaterFolder / "Update.exe", "the running updater");
         ASSERT_EQ(SignFile((m_updaterFolder / "Update.exe").wstring(), m_key), SignStatus::Signed);
         WriteInstallation(m_main.path());
@@ -116,8 +120,9 @@ TEST_F(UpdateEngineTest, TheInstallationsManifestGainsWhatThePackageAdds)
     for (const bool withManifest : {false, true}) {
         SCOPED_TRACE(withManifest ? "with a manifest" : "installed before manifests");
         fs::remove(m_main / kInstallManifestName);
-        if (withManifest)
+        if (withManifest) {
             ASSERT_EQ(WriteInstallManifest(m_main.path().wstring(), {"Pictavo.exe", "data", "data/old.txt"}), 0);
+        }
         PackRelease();
         WriteDescription(m_main.path(), "7", "1.0.0.7");
         ASSERT_EQ(RunUpdate(), 0);
