@@ -29,6 +29,7 @@ namespace {
 
 constexpr wchar_t kSource[] = L"InstallMgr.cpp";
 constexpr wchar_t kPayloadFolder[] = L"VelaInstaller";
+constexpr std::chrono::milliseconds kStopCheckInterval{20};
 // The libraries of the package that the installed programs load from their
 // own folder: on Linux only the window kit, the rest comes from the system.
 const wchar_t* const kDependFiles[] = {L"libduikit.so"};
@@ -162,6 +163,9 @@ void CInstallMgr::IntallSoftware()
     PostStepProgress(5, 0, L"");
     WriteLog(1, kSource, __LINE__, L"CInstallMgr::IntallSoftware", L"%s 安装step=5", L"CInstallMgr::IntallSoftware");
     EndRunningPrograms();
+    // Closed while the ended programs let go of their files: nothing was touched yet.
+    if (m_stopRequested)
+        return;
     // What was copied is the installation's even when a later file failed:
     // the manifest is written once the copy steps are over, however they ended.
     if (!CopyInstallFile(20) || m_stopRequested) {
@@ -185,9 +189,13 @@ void CInstallMgr::EndRunningPrograms()
             platform::TerminateProcess(pid);
         }
     }
-    // The killed programs' files are only let go once they are gone.
-    if (anyFound)
-        std::this_thread::sleep_for(m_releasePause);
+    // The killed programs' files are only let go once they are gone. The
+    // window waits for this thread when it closes, so a stop ends the pause.
+    if (!anyFound)
+        return;
+    const auto until = std::chrono::steady_clock::now() + m_releasePause;
+    while (!m_stopRequested && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(kStopCheckInterval);
 }
 
 bool CInstallMgr::CopyInstallFile(int step)

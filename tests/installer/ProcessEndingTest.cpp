@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -58,6 +59,39 @@ TEST_F(ProcessEndingTest, RunningConverterOfThisUserIsEndedBeforeTheCopy)
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back(), (StepProgress{100, 0, L"安装完成"}));
     EXPECT_EQ(ReadTextFile(m_installDir / "Pictavo.exe"), "program");
+}
+
+// Closing the window waits for the install thread: a close during the pause
+// after ending the converter ends the pause, and nothing is installed.
+TEST_F(ProcessEndingTest, AStopDuringThePauseAfterEndingTheConverterEndsItAndTouchesNothing)
+{
+    const fs::path programs = m_root / "running";
+    fs::create_directories(programs);
+    const fs::path converter = programs / "Pictavo.exe";
+    fs::copy_file(PICTAVO_STANDIN, converter);
+    const platform::LaunchResult started = platform::StartProcess(L"\"" + AnsiToWide(converter.string()) + L"\"");
+    ASSERT_TRUE(started.started());
+    pid_t found = 0;
+    ASSERT_TRUE(WaitUntil([&] { return FindProcessByName(L"Pictavo.exe", found); }));
+    if (found != started.pid) {
+        platform::TerminateProcess(started.pid);
+        GTEST_SKIP() << "another Pictavo.exe runs on this machine (pid " << found << ")";
+    }
+
+    auto manager = std::make_unique<CInstallMgr>(m_records.Sink());
+    Prepare(*manager);
+    manager->SetProgramsToEnd({L"Pictavo.exe"});
+    // Far longer than this test may take: only the stop can end it in time.
+    manager->SetReleasePause(10min);
+    WriteTextFile(m_payload / "Pictavo.exe", "program");
+    ASSERT_TRUE(manager->BeginInstallThread());
+    ASSERT_TRUE(WaitUntil([&] { return platform::HasProcessEnded(started.pid); }));
+
+    const auto closing = std::chrono::steady_clock::now();
+    manager.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 20s) << "the pause kept the window from closing";
+    EXPECT_EQ(m_records.Take(), (std::vector<StepProgress>{{5, 0, L""}}));
+    EXPECT_FALSE(fs::exists(m_installDir / "Pictavo.exe"));
 }
 
 }  // namespace
