@@ -3,8 +3,10 @@
 #include "CLog.h"
 #include "EngineProcess.h"
 #include "ImageFailure.h"
+#include "SpecialFolders.h"
 #include "StagedOutput.h"
 #include "StringUtils.h"
+#include "TextEncoding.h"
 
 #include <algorithm>
 #include <csignal>
@@ -17,12 +19,6 @@ namespace {
 
 constexpr wchar_t kLogSource[] = L"EnginePool.cpp";
 constexpr int kMostProcesses = 8;
-
-std::string TemporaryFolder()
-{
-    const char* folder = std::getenv("TMPDIR");
-    return folder && *folder ? folder : "/tmp";
-}
 
 bool WritesOutput(const EngineRequest& request)
 {
@@ -181,7 +177,7 @@ void EnginePool::StartThreads()
     if (m_threadsStarted)
         return;
     m_threadsStarted = true;
-    std::string pattern = TemporaryFolder() + "/pictavo-engines-XXXXXX";
+    std::string pattern = platform::WideToUtf8(platform::GetTemporaryFolder()) + "pictavo-engines-XXXXXX";
     if (mkdtemp(pattern.data()))
         m_scratchRoot = pattern;
     for (int i = 0; i < m_options.size; ++i)

@@ -1,7 +1,9 @@
 #include "EngineWarmUp.h"
 
 #include "ConversionEngine.h"
+#include "SpecialFolders.h"
 #include "StagedOutput.h"
+#include "TextEncoding.h"
 
 #include <wand/MagickWand.h>
 
@@ -10,12 +12,6 @@
 #include <string>
 
 namespace {
-
-std::string TemporaryFolder()
-{
-    const char* folder = std::getenv("TMPDIR");
-    return folder && *folder ? folder : "/tmp";
-}
 
 bool WriteSamplePicture(const std::string& path)
 {
@@ -34,7 +30,7 @@ bool WriteSamplePicture(const std::string& path)
 
 void WarmUpEngine()
 {
-    std::string folder = TemporaryFolder() + "/pictavo-warm-up-XXXXXX";
+    std::string folder = platform::WideToUtf8(platform::GetTemporaryFolder()) + "pictavo-warm-up-XXXXXX";
     if (!mkdtemp(folder.data()))
         return;
     const std::string sample = folder + "/sample.jpg";
