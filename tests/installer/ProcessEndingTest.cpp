@@ -28,24 +28,32 @@ bool WaitUntil(const std::function<bool()>& condition)
     return true;
 }
 
-class ProcessEndingTest : public InstallerFixture {};
+// A stand-in converter of this user runs when each case starts.
+class ProcessEndingTest : public InstallerFixture {
+protected:
+    void SetUp() override
+    {
+        InstallerFixture::SetUp();
+        const fs::path programs = m_root / "running";
+        fs::create_directories(programs);
+        const fs::path converter = programs / "Pictavo.exe";
+        fs::copy_file(PICTAVO_STANDIN, converter);
+        m_converter = platform::StartProcess(L"\"" + AnsiToWide(converter.string()) + L"\"");
+        ASSERT_TRUE(m_converter.started());
+        pid_t found = 0;
+        ASSERT_TRUE(WaitUntil([&] { return FindProcessByName(L"Pictavo.exe", found); }));
+        if (found != m_converter.pid) {
+            platform::TerminateProcess(m_converter.pid);
+            GTEST_SKIP() << "another Pictavo.exe runs on this machine (pid " << found << ")";
+        }
+    }
+
+    platform::LaunchResult m_converter;
+};
 
 // The installer ends the converter before it replaces its files.
 TEST_F(ProcessEndingTest, RunningConverterOfThisUserIsEndedBeforeTheCopy)
 {
-    const fs::path programs = m_root / "running";
-    fs::create_directories(programs);
-    const fs::path converter = programs / "Pictavo.exe";
-    fs::copy_file(PICTAVO_STANDIN, converter);
-    const platform::LaunchResult started = platform::StartProcess(L"\"" + AnsiToWide(converter.string()) + L"\"");
-    ASSERT_TRUE(started.started());
-    pid_t found = 0;
-    ASSERT_TRUE(WaitUntil([&] { return FindProcessByName(L"Pictavo.exe", found); }));
-    if (found != started.pid) {
-        platform::TerminateProcess(started.pid);
-        GTEST_SKIP() << "another Pictavo.exe runs on this machine (pid " << found << ")";
-    }
-
     CInstallMgr manager(m_records.Sink());
     Prepare(manager);
     // Only the converter: the uninstaller and updater of other tests on this machine live on.
@@ -54,7 +62,7 @@ TEST_F(ProcessEndingTest, RunningConverterOfThisUserIsEndedBeforeTheCopy)
     WriteTextFile(m_payload / "Pictavo.exe", "program");
     manager.IntallSoftware();
 
-    EXPECT_TRUE(WaitUntil([&] { return platform::HasProcessEnded(started.pid); }));
+    EXPECT_TRUE(WaitUntil([&] { return platform::HasProcessEnded(m_converter.pid); }));
     const std::vector<StepProgress> records = m_records.Take();
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back(), (StepProgress{100, 0, L"安装完成"}));
@@ -65,19 +73,6 @@ TEST_F(ProcessEndingTest, RunningConverterOfThisUserIsEndedBeforeTheCopy)
 // after ending the converter ends the pause, and nothing is installed.
 TEST_F(ProcessEndingTest, AStopDuringThePauseAfterEndingTheConverterEndsItAndTouchesNothing)
 {
-    const fs::path programs = m_root / "running";
-    fs::create_directories(programs);
-    const fs::path converter = programs / "Pictavo.exe";
-    fs::copy_file(PICTAVO_STANDIN, converter);
-    const platform::LaunchResult started = platform::StartProcess(L"\"" + AnsiToWide(converter.string()) + L"\"");
-    ASSERT_TRUE(started.started());
-    pid_t found = 0;
-    ASSERT_TRUE(WaitUntil([&] { return FindProcessByName(L"Pictavo.exe", found); }));
-    if (found != started.pid) {
-        platform::TerminateProcess(started.pid);
-        GTEST_SKIP() << "another Pictavo.exe runs on this machine (pid " << found << ")";
-    }
-
     auto manager = std::make_unique<CInstallMgr>(m_records.Sink());
     Prepare(*manager);
     manager->SetProgramsToEnd({L"Pictavo.exe"});
@@ -85,7 +80,7 @@ TEST_F(ProcessEndingTest, AStopDuringThePauseAfterEndingTheConverterEndsItAndTou
     manager->SetReleasePause(10min);
     WriteTextFile(m_payload / "Pictavo.exe", "program");
     ASSERT_TRUE(manager->BeginInstallThread());
-    ASSERT_TRUE(WaitUntil([&] { return platform::HasProcessEnded(started.pid); }));
+    ASSERT_TRUE(WaitUntil([&] { return platform::HasProcessEnded(m_converter.pid); }));
 
     const auto closing = std::chrono::steady_clock::now();
     manager.reset();
