@@ -5,6 +5,7 @@
 #include "KitConstants.h"
 #include "MessageApi.h"
 #include "ResourceRegistry.h"
+#include "SingleInstance.h"
 #include "WindowApi.h"
 
 namespace {
@@ -113,6 +114,11 @@ duikit::LRESULT CWinBaseEx::MessageHandler(duikit::UINT uMsg, duikit::WPARAM wPa
     if (enterOrEscape) {
         bHandled = false;
         return 0;
+    }
+    if (uMsg == duikit::WM_COPYDATA && wParam == kHandOverTag && lParam) {
+        bHandled = true;
+        BringToFront();
+        return 1;
     }
     return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
 }

@@ -46,18 +46,21 @@ public:
     duikit::UINT GetResourceID() const override;
     // Icon and shadow; windows that override it call it first.
     void InitWindow() override;
+    // Also answers a second start's hand-over (SingleInstance.h) by bringing
+    // the window to the front, for every program alike.
     duikit::LRESULT MessageHandler(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
                                    bool& bHandled) override;
 
 protected:
-    // The answer to a second start's hand-over: a hidden window is shown, a
-    // minimised one restored, any other raised above the rest where it is.
-    void BringToFront();
-
     // The system's close command (Alt+F4, the desktop's close) closes the
     // window at once, as its close button does; other commands take the
     // kit's way. For windows that ask nothing before they close.
     duikit::LRESULT CloseOnSystemClose(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam, bool& bHandled);
 
     duikit::CWndShadow* m_pShadow = nullptr;
+
+private:
+    // The answer to a second start's hand-over: a hidden window is shown, a
+    // minimised one restored, any other raised above the rest where it is.
+    void BringToFront();
 };

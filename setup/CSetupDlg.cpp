@@ -11,7 +11,6 @@
 #include "FileUtils.h"
 #include "OsInfo.h"
 #include "ProcessUtils.h"
-#include "SingleInstance.h"
 
 #include "CommandLine.h"
 #include "DebugOutput.h"
@@ -286,12 +285,6 @@ void CSetupDlg::LoadAgreement()
 duikit::LRESULT CSetupDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
                                                bool& bHandled)
 {
-    if (uMsg == duikit::WM_COPYDATA) {
-        bHandled = true;
-        if (wParam == kHandOverTag && lParam)
-            BringToFront();
-        return 1;
-    }
     if (uMsg == WM_STEP_PROGRESS) {
         const std::unique_ptr<StepProgress> record(reinterpret_cast<StepProgress*>(wParam));
         bHandled = true;

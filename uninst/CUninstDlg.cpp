@@ -6,7 +6,6 @@
 #include "UninstallReport.h"
 
 #include "CLog.h"
-#include "SingleInstance.h"
 
 #include "MessageApi.h"
 #include "WindowApi.h"
@@ -85,12 +84,6 @@ void CUninstDlg::EndAfterUninstall()
 duikit::LRESULT CUninstDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM wParam, duikit::LPARAM lParam,
                                                 bool& bHandled)
 {
-    if (uMsg == duikit::WM_COPYDATA) {
-        bHandled = true;
-        if (wParam == kHandOverTag && lParam)
-            BringToFront();
-        return 1;
-    }
     if (uMsg == WM_STEP_PROGRESS) {
         const std::unique_ptr<StepProgress> record(reinterpret_cast<StepProgress*>(wParam));
         bHandled = true;

@@ -7,7 +7,6 @@
 #include "CLog.h"
 #include "ModulePath.h"
 #include "ProcessUtils.h"
-#include "SingleInstance.h"
 
 #include "MessageApi.h"
 #include "WindowApi.h"
@@ -58,11 +57,6 @@ duikit::LRESULT CUpdateDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARA
         duikit::KillTimer(GetHWND(), kRestartAfterFailureTimer);
         StartMainExe(L"%s 升级失败启动主进程 reason=[%s]");
         return 0;
-    }
-    if (uMsg == duikit::WM_COPYDATA && wParam == kHandOverTag && lParam) {
-        bHandled = true;
-        BringToFront();
-        return 1;
     }
     return CWinBaseEx::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
 }

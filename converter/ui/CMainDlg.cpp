@@ -389,12 +389,6 @@ duikit::LRESULT CMainDlg::HandleCustomMessage(duikit::UINT uMsg, duikit::WPARAM 
                                               bool& bHandled)
 {
     switch (uMsg) {
-    case duikit::WM_COPYDATA:
-        bHandled = true;
-        if (wParam != kHandOverTag || lParam == 0)
-            return 0;
-        BringToFront();
-        return 1;
     case duikit::WM_LBUTTONDOWN:
         bHandled = RefuseOutputOptionClick(lParam);
         return 0;

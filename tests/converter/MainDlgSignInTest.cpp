@@ -148,10 +148,11 @@ TEST_P(SignInDataTest, TitleBarSavedKeyPictureAndMessageBox)
     } else {
         PumpMessagesUntil([] { return false; }, 300);
         EXPECT_TRUE(Pictures().empty());
-        if (c.savedKey && !c.box)
+        if (c.savedKey && !c.box) {
             EXPECT_EQ(AvatarRequested(),
                       std::string(c.json).find("img_url") != std::string::npos && IsPlainFileName(c.account))
                 << "a picture for an account that is no plain name was fetched";
+        }
     }
     EXPECT_EQ(Control(L"btn_mycenter")->IsVisible(), c.signedIn);
     EXPECT_EQ(Control(L"btn_login")->IsVisible(), !c.signedIn);

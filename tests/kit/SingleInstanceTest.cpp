@@ -15,8 +15,8 @@ using namespace duikit;
 
 namespace {
 
-// The first instance's window: answers the hand-over as the programs do and
-// remembers what each one carried.
+// The first instance's window: its base answers the hand-over as in the programs,
+// and it remembers what each one carried.
 class FirstInstanceWindow : public CWinBaseEx {
 public:
     const wchar_t* GetWindowClassName() const override { return L"FirstInstanceWindow"; }
@@ -31,15 +31,12 @@ public:
 protected:
     LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& bHandled) override
     {
-        if (msg != WM_COPYDATA)
-            return CWinBaseEx::HandleCustomMessage(msg, wParam, lParam, bHandled);
-        bHandled = true;
-        const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        handOvers.push_back({wParam, block && !block->dwData && !block->cbData && !block->lpData});
-        if (wParam != kHandOverTag || !block)
-            return 0;
-        BringToFront();
-        return 1;
+        // Noted on the way; the window base answers the hand-over itself.
+        if (msg == WM_COPYDATA) {
+            const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            handOvers.push_back({wParam, block && !block->dwData && !block->cbData && !block->lpData});
+        }
+        return CWinBaseEx::HandleCustomMessage(msg, wParam, lParam, bHandled);
     }
 };
 
